@@ -14,6 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 namespace qz {
 
@@ -277,6 +280,25 @@ void PickRow(TCustomForm& dialog, int row) {
         }
     }
     Refuse("the dialog \"" + dialog.Caption() + "\" has no list or grid to pick from");
+}
+
+// Hands the session to whoever drives it from outside: writes the file, then waits (drawing) until
+// they remove it.
+void PauseForDriver(TDisplayBackend& display, const AnsiString& file) {
+    const std::string path = AnsiToUtf8(file);
+    if (FILE* f = std::fopen(path.c_str(), "w"))
+        std::fclose(f);
+    else
+        Refuse("pause cannot write " + file);
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::seconds(120);
+    constexpr auto kStep = std::chrono::milliseconds(20);
+    while (std::filesystem::exists(path)) {
+        if (Clock::now() >= limit) Refuse("pause: " + file + " was not removed within 120 s");
+        const auto next = Clock::now() + kStep;
+        display.Pause(static_cast<int>(kStep.count()));
+        std::this_thread::sleep_until(next); // a headless display does not wait
+    }
 }
 
 } // namespace
@@ -621,6 +643,8 @@ void TScriptSession::Run(TDisplayBackend& display, Context& context, const TScri
         int ms = StrToIntDef(args[0].Text, -1);
         if (ms < 0) Refuse("wait takes milliseconds, not " + args[0].Text);
         display.Pause(ms);
+    } else if (verb == "pause") {
+        PauseForDriver(display, args[0].Text);
     } else {
         Refuse("unknown verb " + verb);
     }

@@ -12,9 +12,9 @@ namespace qz::test {
 
 class AppServerDaemon {
 public:
-    // program: the daemon's path; database: QZ_TINSLEY_DB for it ("" leaves it unset).
+    // program: the daemon's path; database: QZ_TINSLEY_DB for it ("" leaves it unset); port 0: a free one.
     AppServerDaemon(const std::string& program, const std::string& registry,
-                    const std::string& database = "") {
+                    const std::string& database = "", int port = 0) {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -23,7 +23,8 @@ public:
             close(out[0]);
             setenv("QZ_REGISTRY", registry.c_str(), 1);
             if (!database.empty()) setenv("QZ_TINSLEY_DB", database.c_str(), 1);
-            execl(program.c_str(), "qzappserver", "--port", "0", "--bind", "127.0.0.1", nullptr);
+            const std::string portText = std::to_string(port);
+            execl(program.c_str(), "qzappserver", "--port", portText.c_str(), "--bind", "127.0.0.1", nullptr);
             _exit(127);
         }
         close(out[1]);
@@ -40,6 +41,12 @@ public:
     AppServerDaemon& operator=(const AppServerDaemon&) = delete;
 
     int Port() const { return port_; }
+    // SIGKILL: the server stops as in a crash, with nothing finished.
+    void Kill() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        stopped_ = true;
+    }
     // SIGTERM; returns the exit status and the last line printed.
     int Stop(std::string* lastLine = nullptr) {
         kill(pid_, SIGTERM);

@@ -1,11 +1,16 @@
 // Jobs from the module's window in scripted sessions: submitted with OK, kept open for more, cancelled,
 // and the three run modes, read back from the server with qzjobs.
 #include "HostRun.h"
+#include "doubles/AppServerDaemon.h"
 #include "doubles/TestInstallation.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qz::test {
@@ -70,6 +75,11 @@ long long DayMilliseconds(const std::string& moment, std::string* ymd = nullptr)
 
 class QzHostJob : public ::testing::Test {
 protected:
+    // Points the client settings at qzappserver on the port.
+    void UseDaemon(int port) {
+        installation_.WriteClientSettings("[Server Information]\nComputerName=localhost\nServerPort=" +
+                                          std::to_string(port) + "\n");
+    }
     HostRun Session(const std::string& name) {
         std::string script = std::string(std::getenv("QZ_TEST_DATA")) + "/sessions/" + name;
         return RunHost(installation_.Dir(), "QZ_DISPLAY=headless QZ_REGISTRY=" + installation_.Registry(),
@@ -164,6 +174,65 @@ TEST_F(QzHostJob, AGivenMomentWithoutADateSendsNothing) {
     EXPECT_EQ(run.output.rfind(std::string(kStart) + kWindow + "[E;000037] ", 0), 0u) << run.output;
     EXPECT_TRUE(run.output.ends_with(" -> OK\n" + Closed(2, ""))) << run.output;
     EXPECT_TRUE(Jobs().empty());
+}
+
+TEST_F(QzHostJob, ThroughQzappserverTheSameRequestIsStored) {
+    HostRun local = Session("job-default.qzs");
+    ASSERT_EQ(local.status, 0) << local.output;
+    AppServerDaemon daemon(QZ_BIN_DIR "/qzappserver", installation_.Registry(),
+                           installation_.Dir() + "/tinsley.db");
+    ASSERT_GT(daemon.Port(), 0);
+    UseDaemon(daemon.Port());
+    HostRun remote = Session("job-default.qzs");
+    ASSERT_EQ(remote.status, 0) << remote.output;
+    std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(remote.output, kStart + Submitted(jobs[1]) + Closed(1, jobs[1]));
+
+    std::vector<std::string> localRequest, remoteRequest;
+    std::vector<std::string> localEnv = Environment(jobs[0], localRequest);
+    std::vector<std::string> remoteEnv = Environment(jobs[1], remoteRequest);
+    ASSERT_EQ(remoteRequest.size(), localRequest.size());
+    for (size_t i = 1; i < localRequest.size(); ++i) EXPECT_EQ(remoteRequest[i], localRequest[i]) << i;
+    ASSERT_EQ(remoteEnv.size(), 14u);
+    for (size_t i = 0; i < remoteEnv.size(); ++i)
+        if (i != 6 && i != 10) EXPECT_EQ(remoteEnv[i], localEnv[i]) << "element " << i + 1; // moments differ
+}
+
+// Waits until the session writes the file, runs the step, removes the file; false when it never came.
+bool HandOff(const std::string& file, const std::function<void()>& step) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(file)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    step();
+    std::filesystem::remove(file);
+    return true;
+}
+
+TEST_F(QzHostJob, AServerLostBeforeOkIsReportedAndTheWindowStaysOpen) {
+    auto daemon = std::make_unique<AppServerDaemon>(QZ_BIN_DIR "/qzappserver", installation_.Registry(),
+                                                    installation_.Dir() + "/tinsley.db");
+    const int port = daemon->Port();
+    ASSERT_GT(port, 0);
+    UseDaemon(port);
+    HostRun run;
+    std::thread session([&] { run = Session("job-server-lost.qzs"); });
+    EXPECT_TRUE(HandOff(installation_.Dir() + "/server-stop", [&] { daemon->Kill(); }));
+    EXPECT_TRUE(HandOff(installation_.Dir() + "/server-start", [&] {
+        daemon = std::make_unique<AppServerDaemon>(QZ_BIN_DIR "/qzappserver", installation_.Registry(),
+                                                   installation_.Dir() + "/tinsley.db", port);
+    }));
+    session.join();
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Only the job submitted before the server stopped is kept; the window reports each failed OK and
+    // closes with the last job's number.
+    std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string failed =
+        std::string(kWindow) + "[E;000013] 作业提交失败: The application server connection is closed -> OK\n";
+    EXPECT_EQ(run.output, kStart + Submitted(jobs[0]) + failed + failed + Closed(2, jobs[0]));
 }
 
 } // namespace
