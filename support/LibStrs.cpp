@@ -308,16 +308,19 @@ TDateTime TextToDate(const AnsiString& text, int style, const AnsiString& separa
     int b = StrToIntDef(Trim(CutField(rest, separator)), -1);
     int c = StrToIntDef(Trim(CutField(rest, separator)), -1);
     if (a <= 0 || b <= 0 || c <= 0 || style < 1 || style > 5) return 0;
-    int year, month, day;
+    long long year, month, day;
     switch (style) {
     case 1: year = a, month = b, day = c; break;
     case 2: year = c, month = a, day = b; break;
     case 3: year = c, month = b, day = a; break;
-    default: year = a + 1911, month = b, day = c; break;
+    default: year = a + 1911LL, month = b, day = c; break;
     }
     TDateTime first;
-    if (!TryEncodeDate(year, month, 1, first)) return 0;
-    return first + (day - 1);
+    if (year > 9999 || !TryEncodeDate(int(year), int(month), 1, first)) return 0;
+    // A day past the month's end rolls on, but not past the calendar.
+    TDateTime date = first + static_cast<double>(day - 1);
+    Word y, m, d;
+    return TryDecodeDate(date, y, m, d) ? date : 0;
 }
 
 TDateTime YMDToDate(const AnsiString& s) {

@@ -58,6 +58,10 @@ bool InCalendar(TDateTime date) {
     return day >= kFirstDay && day <= kLastDay;
 }
 
+[[noreturn]] void OutsideCalendar(TDateTime date) {
+    throw EConvertError("Invalid date: " + FloatToStr(date) + " is outside 0001-01-01 .. 9999-12-31");
+}
+
 std::mutex g_clockMutex;
 std::function<TDateTime()> g_clock;
 
@@ -264,7 +268,7 @@ bool TryDecodeDate(TDateTime date, Word& year, Word& month, Word& day) {
 }
 
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day) {
-    TryDecodeDate(date, year, month, day);
+    if (!TryDecodeDate(date, year, month, day)) OutsideCalendar(date);
 }
 
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time) {
@@ -335,7 +339,7 @@ void SetClock(std::function<TDateTime()> clock) {
 }
 
 AnsiString FormatDateTime(const AnsiString& format, TDateTime value) {
-    if (!InCalendar(value)) return "";
+    if (!InCalendar(value)) OutsideCalendar(value);
     AnsiString out;
     FormatInto(out, format.empty() ? AnsiString("c") : format, value, Split(value), 0);
     return out;

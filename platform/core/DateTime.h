@@ -11,8 +11,8 @@ int DaysInAMonth(int year, int month); // 0 for a month outside 1..12
 bool IsValidDate(int year, int month, int day);
 bool TryEncodeDate(int year, int month, int day, TDateTime& date);
 TDateTime EncodeDate(int year, int month, int day); // raises EConvertError on an invalid date
-// False (and zeros) for a date outside 0001-01-01 .. 9999-12-31 or not a number; DecodeDate gives
-// zeros then.
+// False (and zeros) for a date outside 0001-01-01 .. 9999-12-31 or not a number; DecodeDate raises
+// EConvertError then.
 bool TryDecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 void DecodeDate(TDateTime date, Word& year, Word& month, Word& day);
 bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& time);
@@ -30,7 +30,7 @@ void SetClock(std::function<TDateTime()> clock);
 
 // Patterns without regard to case: d dd ddd dddd, m mm mmm mmmm (minutes after h), yy yyyy, h hh,
 // n nn, s ss, z zzz, am/pm, "c", '/' (DateSeparator), ':' (TimeSeparator), quoted text. A value
-// outside the calendar gives an empty text.
+// outside the calendar raises EConvertError.
 AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
 AnsiString DateToStr(TDateTime date);
 AnsiString TimeToStr(TDateTime time);

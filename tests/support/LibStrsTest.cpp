@@ -196,6 +196,13 @@ TEST(LibStrs, TextToDateReadsEveryStyleAndRollsDaysOver) {
         {"2024/-1/5", 1, "/", 0},
         {"   ", 1, "/", 0},
         {"2024/01/05", 1, "-", 0},
+        // Huge years and days give no date rather than overflowing.
+        {"2147483647/1/1", 4, "/", 0},
+        {"2147483647/1/1", 1, "/", 0},
+        {"9999/12/31", 1, "/", EncodeDate(9999, 12, 31)},
+        {"9999/12/32", 1, "/", 0},
+        {"2024/1/2147483647", 1, "/", 0},
+        {"1/1/2147483647", 3, "/", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToDate(c.text, c.style, c.sep), c.expected) << c.text;
 }

@@ -30,21 +30,29 @@ TEST(DateTime, EncodesAndDecodesDayNumbers) {
     }
 }
 
-TEST(DateTime, ValuesOutsideTheCalendarDecodeToZerosAndFormatToNothing) {
+TEST(DateTime, ValuesOutsideTheCalendarRaiseAConversionError) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double v :
          {nan, inf, -inf, 1e20, -1e20, 1e7, EncodeDate(9999, 12, 31) + 1, EncodeDate(1, 1, 1) - 1}) {
         Word y = 1, m = 1, d = 1, h = 1, n = 1, s = 1, z = 1;
-        DecodeDate(v, y, m, d);
+        EXPECT_FALSE(TryDecodeDate(v, y, m, d)) << v;
         EXPECT_EQ(y + m + d, 0) << v;
+        EXPECT_THROW(DecodeDate(v, y, m, d), EConvertError) << v;
         EXPECT_EQ(DayOfWeek(v), 0) << v;
-        EXPECT_EQ(FormatDateTime("yyyy/mm/dd mmm dddd hh:nn", v), "") << v;
-        EXPECT_EQ(DateToStr(v), "") << v;
+        EXPECT_THROW(FormatDateTime("yyyy/mm/dd mmm dddd hh:nn", v), EConvertError) << v;
+        EXPECT_THROW(DateToStr(v), EConvertError) << v;
+        EXPECT_THROW(IncMonth(v, 1), EConvertError) << v;
         if (std::isnan(v)) {
             DecodeTime(v, h, n, s, z);
             EXPECT_EQ(h + n + s + z, 0);
         }
+    }
+    try {
+        DateToStr(1e7);
+        ADD_FAILURE() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "Invalid date: 10000000 is outside 0001-01-01 .. 9999-12-31");
     }
     // The calendar's own edges and times of day (on day 0) still decode and format.
     Word y, m, d;
