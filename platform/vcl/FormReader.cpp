@@ -96,7 +96,20 @@ private:
                !(std::isalnum(static_cast<unsigned char>(t_[p_ + n])) || t_[p_ + n] == '_');
     }
 
+    // Objects within objects and lists within lists; deeper text is refused rather than overflowing
+    // the stack.
+    static constexpr int kMaxDepth = 100;
+    struct Nested {
+        Parser& parser;
+        explicit Nested(Parser& p) : parser(p) {
+            if (parser.depth_ >= kMaxDepth) parser.Fail("Nested too deeply");
+            ++parser.depth_;
+        }
+        ~Nested() { --parser.depth_; }
+    };
+
     Node ParseObject() {
+        Nested nested(*this);
         Node n;
         n.line = Line();
         if (IsWord("object"))
@@ -166,6 +179,7 @@ private:
             }
             ++p_;
         } else if (c == '(') {
+            Nested nested(*this);
             ++p_;
             v.kind = Value::kList;
             while (!Peek(')')) v.list.push_back(ParseValue());
@@ -188,6 +202,7 @@ private:
             }
             Expect('}');
         } else if (c == '<') {
+            Nested nested(*this);
             ++p_;
             v.kind = Value::kCollection;
             while (!Peek('>')) {
@@ -250,7 +265,11 @@ private:
                 size_t start = p_;
                 while (p_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[p_]))) ++p_;
                 if (start == p_) Fail("Character code expected");
-                long code = std::stol(t_.substr(start, p_ - start));
+                long code = 0;
+                for (size_t i = start; i < p_; ++i) {
+                    code = code * 10 + (t_[i] - '0');
+                    if (code > 0xFFFF) Fail("Invalid character code #" + t_.substr(start, p_ - start));
+                }
                 if (code < 256)
                     out += static_cast<char>(code);
                 else
@@ -280,6 +299,7 @@ private:
 
     const AnsiString& t_;
     size_t p_ = 0;
+    int depth_ = 0;
 };
 
 // ---- applying ----

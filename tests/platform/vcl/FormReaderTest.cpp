@@ -221,11 +221,22 @@ end)");
 
 TEST(FormReader, ErrorsNameTheProperty) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
+    };
+    auto repeat = [](const char* s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
     };
     const Case cases[] = {
         {"object f: TForm\n  Colour = 1\nend", "f.Colour"},
+        // Malformed text: the reader's own error, never another exception or an overflowed stack.
+        {"object f: TForm\n  Caption = #12345678901234567890\nend", "Invalid character code"},
+        {"object f: TForm\n  Caption = #65536\nend", "Invalid character code"},
+        {"object f: TForm\n  Items.Strings = " + repeat("(", 3000) + "\nend", "Nested too deeply"},
+        {repeat("object f: TForm\n", 3000), "Nested too deeply"},
+        {"object f: TForm\n  Columns = " + repeat("<item x = ", 3000) + "\nend", "Nested too deeply"},
         {"object f: TForm\n  object b: TNoSuchButton\n  end\nend", "TNoSuchButton"},
         {"object f: TForm\n  BorderIcons = [biNothing]\nend", "biNothing"},
         {"object f: TForm\n  OnShow = NoSuchMethod\nend", "NoSuchMethod"},
@@ -235,7 +246,7 @@ TEST(FormReader, ErrorsNameTheProperty) {
         {"object f: TForm\n  inherited x: TButton\n  end\nend", "f.x"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         auto* f = new TForm(nullptr);
         try {
             ReadComponentResText(f, c.text);
