@@ -11,6 +11,7 @@
 #include "platform/os/System.h"
 #include "platform/variant/Dispatch.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,6 +86,20 @@ PlanKey Key(const Variant& v, const AnsiString& what) {
     return {Text(e[0]), Text(e[1]), Text(e[2])};
 }
 
+// The store of a database file, one for every server object of the process that uses the file (an
+// object opening its own would take descriptors per object); closed with the last such object.
+std::shared_ptr<TinsleyStore> SharedStore(const AnsiString& fileName) {
+    static std::mutex mutex;
+    static std::map<AnsiString, std::weak_ptr<TinsleyStore>> stores;
+    std::lock_guard lock(mutex);
+    std::weak_ptr<TinsleyStore>& slot = stores[fileName];
+    if (auto store = slot.lock()) return store;
+    auto store = std::make_shared<TinsleyStore>(fileName);
+    ImportRights(*store);
+    slot = store;
+    return store;
+}
+
 class TdmTinsley : public TAutoObject {
 public:
     explicit TdmTinsley(AnsiString fileName) : fileName_(std::move(fileName)) {
@@ -128,11 +143,7 @@ public:
 private:
     TinsleyStore& Store() {
         std::lock_guard lock(mutex_);
-        if (!store_) {
-            auto store = std::make_unique<TinsleyStore>(fileName_);
-            ImportRights(*store);
-            store_ = std::move(store);
-        }
+        if (!store_) store_ = SharedStore(fileName_);
         return *store_;
     }
 
@@ -257,7 +268,7 @@ private:
     }
 
     AnsiString fileName_;
-    std::unique_ptr<TinsleyStore> store_;
+    std::shared_ptr<TinsleyStore> store_;
     std::mutex mutex_; // the store's creation and the last error, for calls from several threads
     AnsiString lastError_;
     bool loaded_ = false;

@@ -1,21 +1,32 @@
-// qzappserver: serves application-server objects to clients over TCP. Each client gets its own server
-// objects, created by ProgID from the class registry. Stops cleanly on SIGTERM or SIGINT.
+// qzappserver: serves application-server objects to clients over TCP, on the loopback address unless
+// told otherwise. Each client gets its own server objects, created by ProgID from the class registry.
+// Stops cleanly on SIGTERM or SIGINT.
 #include "platform/core/Strings.h"
 #include "platform/data/AppServer.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <pthread.h>
+#include <sys/resource.h>
 
 using namespace qz;
 
 namespace {
 
 void Usage(FILE* out) {
-    std::fprintf(out, "usage: qzappserver [--port N] [--bind ADDRESS]\n"
-                      "  --port N        port to listen on (default 211; 0 picks a free port)\n"
-                      "  --bind ADDRESS  IPv4 address to listen on (default: every interface)\n"
+    std::fprintf(out, "usage: qzappserver [--port N] [--bind ADDRESS] [--max-connections N]\n"
+                      "                   [--idle-timeout SECONDS] [--frame-timeout SECONDS]\n"
+                      "  --port N                 port to listen on (default 211; 0 picks a free port)\n"
+                      "  --bind ADDRESS           IPv4 address to listen on (default 127.0.0.1; 0.0.0.0\n"
+                      "                           for every interface)\n"
+                      "  --max-connections N      clients served at once; more are refused (default 256)\n"
+                      "  --idle-timeout SECONDS   a client silent this long between requests is dropped\n"
+                      "                           (default 1800)\n"
+                      "  --frame-timeout SECONDS  time for the greeting and for each request once begun\n"
+                      "                           (default 30)\n"
                       "Server objects come from the class registry of QZ_REGISTRY.\n");
 }
 
@@ -23,17 +34,30 @@ void Usage(FILE* out) {
 
 int main(int argc, char** argv) {
     int port = 211;
-    AnsiString bind;
+    AnsiString bind = "127.0.0.1";
+    TAppServerLimits limits;
     for (int i = 1; i < argc; ++i) {
         AnsiString arg = argv[i];
-        if ((arg == "--port" || arg == "--bind") && i + 1 < argc) {
-            AnsiString value = argv[++i];
-            if (arg == "--bind") {
-                bind = value;
-            } else if (!TryStrToInt(value, port) || port < 0 || port > 65535) {
-                std::fprintf(stderr, "qzappserver: invalid port '%s'\n", value.c_str());
-                return 2;
+        auto number = [&](int low, int high, int& value) {
+            AnsiString text = i + 1 < argc ? argv[++i] : "";
+            if (!TryStrToInt(text, value) || value < low || value > high) {
+                std::fprintf(stderr, "qzappserver: invalid value '%s' for %s\n", text.c_str(), arg.c_str());
+                std::exit(2);
             }
+        };
+        int seconds = 0;
+        if (arg == "--bind" && i + 1 < argc) {
+            bind = argv[++i];
+        } else if (arg == "--port") {
+            number(0, 65535, port);
+        } else if (arg == "--max-connections") {
+            number(1, 100000, limits.maxConnections);
+        } else if (arg == "--idle-timeout") {
+            number(1, 7 * 24 * 3600, seconds);
+            limits.idleTimeoutMs = seconds * 1000;
+        } else if (arg == "--frame-timeout") {
+            number(1, 3600, seconds);
+            limits.frameTimeoutMs = seconds * 1000;
         } else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
@@ -44,6 +68,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A descriptor for every client served, and a few for the stores and libraries.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        const rlim_t wanted = static_cast<rlim_t>(limits.maxConnections) * 2 + 256;
+        files.rlim_cur = std::max(files.rlim_cur, std::min(files.rlim_max, wanted));
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
     // Signals are taken by this thread only, with sigwait, once the server runs.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -51,7 +83,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    TAppServerListener listener;
+    TAppServerListener listener(nullptr, limits);
     try {
         listener.Start(bind, port);
     } catch (const std::exception& e) {

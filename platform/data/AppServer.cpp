@@ -5,10 +5,13 @@
 #include "platform/variant/ComObj.h"
 #include "platform/variant/Dispatch.h"
 
-#include <atomic>
+#include "platform/core/Strings.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <map>
+#include <system_error>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,8 +19,6 @@ namespace qz {
 
 struct TAppServerListener::Session {
     int fd = -1;
-    std::thread thread;
-    std::atomic<bool> finished{false};
 };
 
 namespace {
@@ -32,9 +33,11 @@ std::string Failure(const AnsiString& message) {
 // The objects of one client, by handle; released when the client goes.
 class SessionObjects {
 public:
-    explicit SessionObjects(const TAppServerListener::Factory& factory) : factory_(factory) {}
+    SessionObjects(const TAppServerListener::Factory& factory, int maxObjects)
+        : factory_(factory), maxObjects_(maxObjects) {}
 
-    // Answers one request; an empty answer means none is due (a release).
+    // Answers one request; an empty answer means none is due (a release). A request that is not
+    // understood ends the session; one whose contents are malformed is answered with the failure.
     std::string Handle(const std::string& request, bool& greeted) {
         WireReader r(request);
         std::uint8_t op = r.U8();
@@ -45,15 +48,27 @@ public:
             return std::string(1, static_cast<char>(wire::Ok));
         }
         switch (op) {
-        case wire::Create: return Create(r.Bytes());
-        case wire::Invoke: return Invoke(r);
-        case wire::Release: objects_.erase(r.U32()); return "";
+        case wire::Create:
+        case wire::Invoke:
+            try {
+                return op == wire::Create ? Create(r.Bytes()) : Invoke(r);
+            } catch (const std::exception& e) {
+                return Failure(e.what());
+            }
+        case wire::Release:
+            try {
+                objects_.erase(r.U32());
+            } catch (const EWireError&) {}
+            return "";
         default: throw EWireError("Unknown request on the application server connection");
         }
     }
 
 private:
     std::string Create(const AnsiString& progId) {
+        if (static_cast<int>(objects_.size()) >= maxObjects_)
+            return Failure("A connection may hold " + IntToStr(maxObjects_) +
+                           " server objects at most; release one first");
         try {
             Variant object = factory_ ? factory_(progId) : CreateOleObject(progId);
             if (!VarIsObject(object)) return Failure("Invalid class string");
@@ -108,16 +123,40 @@ private:
     }
 
     const TAppServerListener::Factory& factory_;
+    const int maxObjects_;
     std::map<std::uint32_t, Variant> objects_;
     std::uint32_t next_ = 0;
 };
 
+// Sends a client the reason it is not served and closes its socket, without waiting on it: what it sent
+// is read first, so that closing sends an orderly end after the message rather than a reset.
+void Refuse(int fd, const AnsiString& message) {
+    auto drain = [fd] {
+        char buf[4096];
+        while (recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0) {}
+    };
+    drain();
+    wire::SetSendTimeout(fd, 100);
+    try {
+        wire::WriteFrame(fd, Failure(message));
+    } catch (const EWireError&) {}
+    shutdown(fd, SHUT_WR);
+    drain();
+    close(fd);
+}
+
 } // namespace
 
-TAppServerListener::TAppServerListener(Factory factory) : factory_(std::move(factory)) {}
+TAppServerListener::TAppServerListener(Factory factory, TAppServerLimits limits)
+    : factory_(std::move(factory)), limits_(limits) {}
 
 TAppServerListener::~TAppServerListener() {
     Stop();
+}
+
+AnsiString TAppServerListener::BusyMessage(int maxConnections) {
+    return "The application server is serving its limit of " + IntToStr(maxConnections) +
+           " connections; try again later";
 }
 
 void TAppServerListener::Start(const AnsiString& address, int port) {
@@ -127,37 +166,72 @@ void TAppServerListener::Start(const AnsiString& address, int port) {
     acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
+// Waits ms unless the listener stops first; false when it stops.
+bool TAppServerListener::WaitUnlessStopping(int ms) {
+    std::unique_lock lock(mutex_);
+    return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
 void TAppServerListener::AcceptLoop() {
-    while (true) {
+    int backoffMs = 0;
+    for (;;) {
         int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            break; // the listening socket was shut down
+        if (fd >= 0) {
+            backoffMs = 0;
+            Admit(fd);
+            continue;
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) {
-            close(fd);
-            break;
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return; // the listening socket was shut down
         }
-        ReapFinished();
-        auto session = std::make_unique<Session>();
-        session->fd = fd;
-        Session& s = *session;
-        sessions_.push_back(std::move(session));
-        s.thread = std::thread([this, &s] { Serve(s); });
+        // Out of descriptors or memory: the waiting clients stay queued until sessions end.
+        backoffMs = std::min(backoffMs ? backoffMs * 2 : 10, 1000);
+        if (!WaitUnlessStopping(backoffMs)) return;
+    }
+}
+
+void TAppServerListener::Admit(int fd) {
+    std::unique_lock lock(mutex_);
+    if (stopping_) {
+        close(fd);
+        return;
+    }
+    if (static_cast<int>(sessions_.size()) >= limits_.maxConnections) {
+        lock.unlock();
+        Refuse(fd, BusyMessage(limits_.maxConnections));
+        return;
+    }
+    wire::SetSendTimeout(fd, limits_.frameTimeoutMs);
+    auto session = std::make_unique<Session>();
+    session->fd = fd;
+    Session& s = *session;
+    sessions_.push_back(std::move(session));
+    try {
+        std::thread([this, &s] { Serve(s); }).detach();
+    } catch (const std::system_error&) {
+        sessions_.pop_back();
+        lock.unlock();
+        Refuse(fd, "The application server cannot start another session now; try again later");
     }
 }
 
 void TAppServerListener::Serve(Session& session) {
     {
-        SessionObjects objects(factory_);
+        SessionObjects objects(factory_, limits_.maxObjects);
         bool greeted = false;
+        wire::FrameLimits frames{limits_.maxRequest, limits_.frameTimeoutMs, limits_.frameTimeoutMs};
         try {
             std::string request;
-            while (wire::ReadFrame(session.fd, request)) {
+            for (;;) {
+                frames.firstByteMs = greeted ? limits_.idleTimeoutMs : limits_.frameTimeoutMs;
+                if (!wire::ReadFrame(session.fd, request, frames)) break;
                 std::string reply = objects.Handle(request, greeted);
                 if (!reply.empty()) wire::WriteFrame(session.fd, reply);
             }
+        } catch (const EWireTimeout&) {
+            // A silent or stalled client is dropped.
         } catch (const std::exception& e) {
             // A broken or foreign client: tell it why where possible, then drop it.
             try {
@@ -165,46 +239,31 @@ void TAppServerListener::Serve(Session& session) {
             } catch (const std::exception&) {}
         }
     } // the client's objects go before the socket is closed
-    shutdown(session.fd, SHUT_RDWR);
-    session.finished = true;
-}
-
-void TAppServerListener::ReapFinished() {
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-        if ((*it)->finished) {
-            (*it)->thread.join();
-            close((*it)->fd);
-            it = sessions_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::lock_guard lock(mutex_);
+    close(session.fd);
+    sessions_.remove_if([&](const std::unique_ptr<Session>& s) { return s.get() == &session; });
+    changed_.notify_all();
 }
 
 int TAppServerListener::SessionCount() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int n = 0;
-    for (const auto& s : sessions_) n += s->finished ? 0 : 1;
-    return n;
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(sessions_.size());
 }
 
 void TAppServerListener::Stop() {
     if (listenFd_ < 0) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard lock(mutex_);
         stopping_ = true;
         shutdown(listenFd_, SHUT_RDWR);
         for (auto& s : sessions_) shutdown(s->fd, SHUT_RDWR);
+        changed_.notify_all();
     }
     if (acceptThread_.joinable()) acceptThread_.join();
     close(listenFd_);
     listenFd_ = -1;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& s : sessions_) {
-        if (s->thread.joinable()) s->thread.join();
-        close(s->fd);
-    }
-    sessions_.clear();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return sessions_.empty(); });
 }
 
 } // namespace qz

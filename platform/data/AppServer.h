@@ -3,6 +3,8 @@
 // thread, creating each client's server objects by ProgID and invoking their members by name.
 #include "platform/variant/Variant.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -11,12 +13,21 @@
 
 namespace qz {
 
+// What one server lets its clients take.
+struct TAppServerLimits {
+    int maxConnections = 256;            // more are refused with a message
+    int maxObjects = 64;                 // server objects of one connection
+    std::uint32_t maxRequest = 4u << 20; // bytes of one request
+    int idleTimeoutMs = 30 * 60 * 1000;  // a greeted client's silence between requests
+    int frameTimeoutMs = 30 * 1000;      // the greeting after connecting, a request once begun, a reply
+};
+
 class TAppServerListener {
 public:
     using Factory = std::function<Variant(const AnsiString& progId)>;
 
     // Objects are made by factory (CreateOleObject when none is given).
-    explicit TAppServerListener(Factory factory = nullptr);
+    explicit TAppServerListener(Factory factory = nullptr, TAppServerLimits limits = {});
     ~TAppServerListener();
     TAppServerListener(const TAppServerListener&) = delete;
     TAppServerListener& operator=(const TAppServerListener&) = delete;
@@ -27,19 +38,26 @@ public:
     int Port() const { return port_; }
     // Stops accepting, ends every client's session and waits for their threads.
     void Stop();
+    // Clients being served now.
     int SessionCount() const;
+
+    // The text a client over the connection limit is sent before it is closed.
+    static AnsiString BusyMessage(int maxConnections);
 
 private:
     struct Session;
     void AcceptLoop();
+    void Admit(int fd);
     void Serve(Session& session);
-    void ReapFinished();
+    bool WaitUnlessStopping(int ms);
 
     Factory factory_;
+    TAppServerLimits limits_;
     int listenFd_ = -1;
     int port_ = 0;
     std::thread acceptThread_;
     mutable std::mutex mutex_;
+    std::condition_variable changed_; // a session ended, or the listener is stopping
     std::list<std::unique_ptr<Session>> sessions_;
     bool stopping_ = false;
 };

@@ -18,14 +18,26 @@ inline constexpr std::uint32_t kMaxFrame = 64u << 20;
 enum Op : std::uint8_t { Hello = 1, Create = 2, Invoke = 3, Release = 4 };
 enum Status : std::uint8_t { Ok = 0, Failed = 1 };
 
-// Reads one frame; false when the peer closed the connection before a frame began. Raises EWireError
-// for a frame over kMaxFrame or a connection lost inside a frame.
-bool ReadFrame(int fd, std::string& payload);
-// Raises EWireError when the connection is lost.
-void WriteFrame(int fd, const std::string& payload);
+// How long and how large a frame may be. A timeout of -1 waits for ever.
+struct FrameLimits {
+    std::uint32_t maxFrame = kMaxFrame;
+    int firstByteMs = -1; // until a frame begins
+    int wholeFrameMs = -1; // from its first byte to its last
+};
 
-// Opens a TCP connection to host:port (names or addresses); raises EOSError with the reason.
-int ConnectTo(const AnsiString& host, int port);
+// Reads one frame, allocating as its bytes arrive; false when the peer closed the connection before a
+// frame began. Raises EWireTimeout when a limit's time runs out and EWireError for a frame over the
+// limit's size or a connection lost inside a frame.
+bool ReadFrame(int fd, std::string& payload, const FrameLimits& limits = {});
+// Raises EWireError when the connection is lost, EWireTimeout when the peer takes nothing within the
+// socket's send timeout.
+void WriteFrame(int fd, const std::string& payload);
+// A send timeout for WriteFrame on fd (milliseconds; -1 for none).
+void SetSendTimeout(int fd, int ms);
+
+// Opens a TCP connection to host:port (names or addresses) within timeoutMs (-1: the system's own);
+// raises EOSError with the reason.
+int ConnectTo(const AnsiString& host, int port, int timeoutMs = -1);
 // Listens on address:port (empty address: every interface; port 0: any free port). Returns the socket
 // and sets port to the port bound. Raises EOSError with the reason.
 int ListenOn(const AnsiString& address, int& port);

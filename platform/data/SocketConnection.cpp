@@ -1,6 +1,7 @@
 #include "platform/data/SocketConnection.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Strings.h"
 #include "platform/data/Protocol.h"
 #include "platform/data/Wire.h"
 #include "platform/rtti/ClassBuilder.h"
@@ -14,6 +15,8 @@ namespace qz {
 // One socket shared by the connection and the remote objects it handed out; requests are serialised.
 struct AppServerChannel {
     int fd = -1;
+    int callTimeoutMs = -1;
+    AnsiString closedBy; // why a call closed the connection, when it ran out of time
     std::mutex mutex;
 
     ~AppServerChannel() { Shut(); }
@@ -23,15 +26,32 @@ struct AppServerChannel {
         fd = -1;
     }
 
+    AnsiString NoAnswer() const {
+        return "The application server did not answer within " + FormatSeconds(callTimeoutMs);
+    }
+
+    static AnsiString FormatSeconds(int ms) {
+        return ms % 1000 ? IntToStr(ms) + " ms" : IntToStr(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+    }
+
     // Sends a request and returns the reader over its reply, past a successful status. A failed status
     // raises EOleError with the server's message.
     std::string Request(const std::string& payload) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (fd < 0) throw EOleError("The application server connection is closed");
+        if (fd < 0)
+            throw EOleError("The application server connection is closed" +
+                            (closedBy.empty() ? AnsiString() : ": " + closedBy));
         std::string reply;
         try {
             wire::WriteFrame(fd, payload);
-            if (!wire::ReadFrame(fd, reply)) throw EWireError("The application server closed the connection");
+            wire::FrameLimits limits;
+            limits.firstByteMs = limits.wholeFrameMs = callTimeoutMs;
+            if (!wire::ReadFrame(fd, reply, limits))
+                throw EWireError("The application server closed the connection");
+        } catch (const EWireTimeout&) {
+            Shut();
+            closedBy = NoAnswer();
+            throw EOleError(closedBy);
         } catch (const EWireError&) {
             Shut();
             throw;
@@ -114,7 +134,9 @@ bool TSocketConnection::Connected() const {
 void TSocketConnection::Open() {
     if (Connected()) return;
     auto channel = std::make_shared<AppServerChannel>();
-    channel->fd = wire::ConnectTo(Address, Port);
+    channel->fd = wire::ConnectTo(Address, Port, ConnectTimeout > 0 ? ConnectTimeout : -1);
+    channel->callTimeoutMs = CallTimeout > 0 ? CallTimeout : -1;
+    wire::SetSendTimeout(channel->fd, channel->callTimeoutMs);
     WireWriter hello;
     hello.U8(wire::Hello);
     hello.Bytes(wire::kMagic);
@@ -145,6 +167,8 @@ QZ_CLASS_INFO(TSocketConnection, TComponent) {
     b.Property("Port", &TSocketConnection::Port).Default(211);
     b.Property("ServerName", &TSocketConnection::ServerName);
     b.Property("SupportCallbacks", &TSocketConnection::SupportCallbacks).Default(true);
+    b.Property("ConnectTimeout", &TSocketConnection::ConnectTimeout).Default(10000);
+    b.Property("CallTimeout", &TSocketConnection::CallTimeout).Default(60000);
     b.Property("Connected", &TSocketConnection::Connected, &TSocketConnection::SetConnected).Default(false);
 }
 

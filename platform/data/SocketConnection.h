@@ -27,6 +27,11 @@ public:
     AnsiString ServerName;
     TSimpleObjectBroker* ObjectBroker = nullptr; // none: the address is used as it stands
     bool SupportCallbacks = true;
+    // Milliseconds to reach the server, and for the server to answer a call (the greeting and the
+    // creation of the server object included). A call that runs out of time fails with EOleError and
+    // closes the connection: a late answer could be taken for the next call's.
+    int ConnectTimeout = 10000;
+    int CallTimeout = 60000;
 
     // Raises EOSError when the server cannot be reached and EOleError when it refuses the object.
     void Open();

@@ -1,6 +1,8 @@
 #include "platform/data/Wire.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qz {
 
@@ -136,11 +138,13 @@ Variant WireReader::VarAt(int depth) {
             if (len < 0) throw EWireError("Invalid array bounds in message");
             count *= len;
             // Every element takes at least two bytes, so the rest of the message bounds the count.
-            if (count > static_cast<long long>(data_.size() - pos_))
+            if (count > static_cast<long long>(data_.size() - pos_) / 2)
                 throw EWireError("Invalid array size in message");
+            if (count > elementsLeft_) throw EWireError("Too many array elements in one message");
             bounds.push_back(lo);
             bounds.push_back(hi);
         }
+        elementsLeft_ -= count;
         TVarType element = t & varTypeMask;
         Variant a = VarArrayCreate(bounds, element);
         for (int i = 0; i < a.ElementCount(); ++i) {
@@ -165,7 +169,12 @@ Variant WireReader::VarAt(int depth) {
     case varLongWord: return VarAsType(Variant(static_cast<long long>(I64())), t);
     case varCurrency: return Variant::FromCurrency(F64());
     case varDate: return Variant::FromDate(F64());
-    case varSingle: return Variant(static_cast<float>(F64()));
+    case varSingle: {
+        double d = F64();
+        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+            throw EWireError("A single-precision value out of range in message");
+        return Variant(static_cast<float>(d));
+    }
     case varDouble: return Variant(F64());
     case varString: return Variant(Bytes());
     case varOleStr: {

@@ -9,6 +9,7 @@
 namespace qz {
 
 QZ_EXCEPTION_CLASS(EWireError, Exception);
+QZ_EXCEPTION_CLASS(EWireTimeout, EWireError);
 
 class WireWriter {
 public:
@@ -26,9 +27,14 @@ private:
     std::string buf_;
 };
 
+// Array elements one message may hold, all arrays together: a message's memory stays a small multiple
+// of its bytes.
+inline constexpr long long kMaxWireElements = 1 << 18;
+
 class WireReader {
 public:
-    explicit WireReader(const std::string& data) : data_(data) {}
+    explicit WireReader(const std::string& data, long long maxElements = kMaxWireElements)
+        : data_(data), elementsLeft_(maxElements) {}
     std::uint8_t U8();
     std::uint16_t U16();
     std::uint32_t U32();
@@ -43,6 +49,7 @@ private:
     Variant VarAt(int depth);
     const std::string& data_;
     size_t pos_ = 0;
+    long long elementsLeft_;
 };
 
 } // namespace qz
