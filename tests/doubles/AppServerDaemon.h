@@ -7,14 +7,21 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qz::test {
 
 class AppServerDaemon {
 public:
     // program: the daemon's path; database: QZ_TINSLEY_DB for it ("" leaves it unset); port 0: a free one.
+    // options: further arguments of the daemon.
     AppServerDaemon(const std::string& program, const std::string& registry,
-                    const std::string& database = "", int port = 0) {
+                    const std::string& database = "", int port = 0,
+                    const std::vector<std::string>& options = {}) {
+        const std::string portText = std::to_string(port);
+        std::vector<const char*> argv = {"qzappserver", "--port", portText.c_str(), "--bind", "127.0.0.1"};
+        for (const std::string& o : options) argv.push_back(o.c_str());
+        argv.push_back(nullptr);
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
@@ -23,8 +30,7 @@ public:
             close(out[0]);
             setenv("QZ_REGISTRY", registry.c_str(), 1);
             if (!database.empty()) setenv("QZ_TINSLEY_DB", database.c_str(), 1);
-            const std::string portText = std::to_string(port);
-            execl(program.c_str(), "qzappserver", "--port", portText.c_str(), "--bind", "127.0.0.1", nullptr);
+            execv(program.c_str(), const_cast<char* const*>(argv.data()));
             _exit(127);
         }
         close(out[1]);
@@ -41,6 +47,7 @@ public:
     AppServerDaemon& operator=(const AppServerDaemon&) = delete;
 
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     // SIGKILL: the server stops as in a crash, with nothing finished.
     void Kill() {
         kill(pid_, SIGKILL);
