@@ -101,10 +101,32 @@ void TfrmBaseGene::btnInsertClick(TObject*) {
     if (FInvalid) Abort();
 }
 
-void TfrmBaseGene::btnOpenClick(TObject*) {}
-void TfrmBaseGene::btnDeleteClick(TObject*) {}
-void TfrmBaseGene::lstConditionEdited(TObject*, TListItem*, AnsiString&) {}
-void TfrmBaseGene::lstConditionKeyDown(TObject*, Word&, TShiftState) {}
+void TfrmBaseGene::btnOpenClick(TObject*) {
+    BaseGeneOpenPlan(*this);
+}
+
+void TfrmBaseGene::btnDeleteClick(TObject*) {
+    try {
+        BaseGeneDeletePlan(*this);
+    } catch (const std::exception& e) {
+        BaseGeneReportPlanFailure(*this, e);
+    }
+}
+
+void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* Item, AnsiString& S) {
+    try {
+        BaseGeneRenamePlan(*this, Item, S);
+    } catch (const std::exception& e) {
+        BaseGeneReportPlanFailure(*this, e);
+    }
+}
+
+// Enter opens the selected plan.
+void TfrmBaseGene::lstConditionKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    if (Key != VK_RETURN || Shift.Bits() != 0 || !lstCondition->Selected()) return;
+    Key = 0;
+    btnOpenClick(lstCondition);
+}
 void TfrmBaseGene::ToolButton1Click(TObject*) {
     BaseGeneCycleView(*this);
 }
@@ -219,11 +241,11 @@ void TfrmBaseGene::OpenLookup(const AnsiString& Table, const AnsiString& Kind, c
 }
 
 void TfrmBaseGene::SetupConnection(TSocketConnection*) {}
-bool TfrmBaseGene::SavePlan(const AnsiString&, const AnsiString&, bool) {
-    return false;
+bool TfrmBaseGene::SavePlan(const AnsiString& Props, const AnsiString& PlanName, bool Flag) {
+    return BaseGeneSavePlan(*this, Props, PlanName, Flag);
 }
-bool TfrmBaseGene::ApplyPlan(const AnsiString&, const AnsiString&) {
-    return false;
+bool TfrmBaseGene::ApplyPlan(const AnsiString& Props, const AnsiString& Values) {
+    return BaseGeneApplyPlan(*this, Props, Values);
 }
 bool TfrmBaseGene::LoadPlanList() {
     return BaseGeneLoadPlanList(*this);

@@ -253,6 +253,9 @@ public:
     AnsiString FYearMonthFields;
     AnsiString FRequiredFields;
     std::unique_ptr<TStringList> FDynamicDates;
+    // Relative-date entries of the plan's date fields, filled by the save-plan dialog and read when a
+    // plan is saved: #3-separated, field 2 the control's name.
+    std::unique_ptr<TStringList> FPlanDates = std::make_unique<TStringList>();
     // name=colour lines of the window's controls.
     std::unique_ptr<TStringList> FColors;
     // Remembered OnEnter and OnExit handlers of date fields, OnClick handlers of the work buttons.

@@ -4,6 +4,8 @@
 #include "platform/core/Types.h"
 #include "platform/variant/Variant.h"
 
+#include <exception>
+
 namespace qz {
 
 class TfrmBaseGene;
@@ -13,6 +15,8 @@ class TObject;
 class TComponent;
 class TWinControl;
 class TSelectPanel;
+class TListItem;
+class TListView;
 
 // Life of the window.
 void BaseGeneCreate(TfrmBaseGene& w);
@@ -71,9 +75,35 @@ void BaseGeneReportErrorText(TfrmBaseGene& w, const AnsiString& text);
 void BaseGeneGetMessageText(TfrmBaseGene& w, const AnsiString& kind, const AnsiString& id, AnsiString& text);
 int BaseGeneShowMessageBox(TfrmBaseGene& w, const AnsiString& text, Byte dlgType, Word buttons);
 
-// Plans (the list on the left): its two columns, and its rows from the server's plans.
+// Plans (BaseGenePlans.cpp): the list on the left with its two columns and its rows from the server's
+// plans; saving the controls a property list names, opening, deleting and renaming in place.
 void BaseGeneSetupPlanColumns(TfrmBaseGene& w);
 bool BaseGeneLoadPlanList(TfrmBaseGene& w);
+// False, with the reason shown, when the plan was not saved.
+bool BaseGeneSavePlan(TfrmBaseGene& w, const AnsiString& props, const AnsiString& planName, bool flag);
+bool BaseGeneApplyPlan(TfrmBaseGene& w, const AnsiString& props, const AnsiString& values);
+void BaseGeneOpenPlan(TfrmBaseGene& w);
+// These raise the server's answer when it refuses.
+void BaseGeneDeletePlan(TfrmBaseGene& w);
+void BaseGeneRenamePlan(TfrmBaseGene& w, TListItem* item, AnsiString& s);
+// The failure of a plan action in the window's error box (nothing for a silent abort).
+void BaseGeneReportPlanFailure(TfrmBaseGene& w, const std::exception& e);
+
+// Stored values of the controls a plan keeps (BaseGenePlanValues.cpp).
+// The value of "component.property": ordinals in decimal, enumerations by name, texts as they are
+// (dates of date fields as "YYYYMMDD", moved by the plan's relative-date entry), a selection panel's
+// style with its range or rows, a combo box's item index; "" for what a plan does not keep.
+AnsiString PlanValueOf(TfrmBaseGene& w, TComponent* component, const AnsiString& property);
+// Puts a stored value back; false for a property of a kind a plan does not keep. Raises for a value
+// that does not fit ("parse spSaveValue error" for a panel's rows).
+bool ApplyPlanValue(TfrmBaseGene& w, TComponent* component, const AnsiString& property,
+                    const AnsiString& value);
+// A date field's or date panel's stored dates ("from#3to" for a panel); text is a single field's.
+AnsiString PlanDateValue(TfrmBaseGene& w, TControl* control, const AnsiString& text);
+// Rows of a list: caption and sub-items separated by #1, each row closed by #4.
+AnsiString PlanListText(TListView* list);
+// The panel's rows from that text; false when it is malformed (rows read so far stay).
+bool RebuildPlanList(TSelectPanel* panel, const AnsiString& part);
 
 // Condition capture and parameter encoding (BaseGeneParams.cpp).
 bool BaseGeneCollectParams(TfrmBaseGene& w);
