@@ -515,6 +515,8 @@ bool BaseGeneSetupAddress(TfrmBaseGene& w, TSocketConnection* connection) {
             connection->Address = ini.Servers.GetElement({0, 0}).AsString();
             connection->ObjectBroker = nullptr;
             connection->Port = ini.Servers.GetElement({1, 0}).AsInteger();
+            connection->ConnectTimeout = ini.ConnectTimeout * 1000;
+            connection->CallTimeout = ini.CallTimeout * 1000;
         }
         if (!error.empty()) w.ReportMessages(error);
         return error.empty();

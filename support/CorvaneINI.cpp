@@ -142,6 +142,13 @@ bool TCorvaneIniC::Load() {
     SupportCallBack = IsTrueText(ini.ReadString("Server Information", "SupportCallBack", "0"));
     AnsiString servers = Trim(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
     int port = ini.ReadInteger("Server Information", "ServerPort", 211);
+    // A time that is no positive number of seconds would wait for ever: the default instead.
+    auto seconds = [&ini](const char* key, int fallback) {
+        int value = ini.ReadInteger("Server Information", key, fallback);
+        return value > 0 ? value : fallback;
+    };
+    ConnectTimeout = seconds("ConnectTimeout", kDefaultConnectTimeout);
+    CallTimeout = seconds("CallTimeout", kDefaultCallTimeout);
     ini.ReadSectionValues("WorkDLLPath", WorkDLLPaths);
     AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
     CheckInterval = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");

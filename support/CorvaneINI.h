@@ -34,6 +34,11 @@ public:
     bool SupportCallBack = false;
     AnsiString IniFileName;
     Variant Servers; // [0..1, 0..n]: [0,i] address, [1,i] port
+    // Seconds to reach the application server and for it to answer a call.
+    int ConnectTimeout = kDefaultConnectTimeout;
+    int CallTimeout = kDefaultCallTimeout;
+    static constexpr int kDefaultConnectTimeout = 10;
+    static constexpr int kDefaultCallTimeout = 60;
     AnsiString ErrorMsgID;
     AnsiString LangType;
     TStringList WorkDLLPaths;

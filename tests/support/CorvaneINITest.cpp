@@ -86,6 +86,8 @@ TEST_F(Settings, ClientDefaultsWithoutASettingsFile) {
     EXPECT_FALSE(ini.SupportCallBack);
     EXPECT_EQ(ServerAddresses(ini.Servers), std::vector<AnsiString>{"127.0.0.1"});
     EXPECT_EQ(ini.Servers.GetElement({1, 0}).AsInteger(), 211);
+    EXPECT_EQ(ini.ConnectTimeout, 10);
+    EXPECT_EQ(ini.CallTimeout, 60);
     EXPECT_EQ(Lines(ini.WorkDLLPaths), std::vector<AnsiString>{base + "C_PKG/"});
     EXPECT_EQ(ini.AutoCheckNewMsg + ini.CheckInterval + ini.PopupMsg + ini.LoginCheck, "1110");
 }
@@ -121,6 +123,25 @@ TEST_F(Settings, ServerListsSplitAtEverySemicolon) {
         EXPECT_EQ(ServerAddresses(ini.Servers), c.servers) << c.computerName;
         for (int i = 0; i < static_cast<int>(c.servers.size()); ++i)
             EXPECT_EQ(ini.Servers.GetElement({1, i}).AsInteger(), 3000);
+    }
+}
+
+TEST_F(Settings, ServerTimeoutsInSecondsWithDefaultsForWhatWouldWaitForEver) {
+    struct Case {
+        const char* lines;
+        int connect, call;
+    };
+    const Case cases[] = {
+        {"ConnectTimeout=3\nCallTimeout=5\n", 3, 5},
+        {"CallTimeout=1\n", 10, 1},
+        {"ConnectTimeout=0\nCallTimeout=-1\n", 10, 60},
+        {"ConnectTimeout=soon\nCallTimeout=\n", 10, 60},
+    };
+    for (const auto& c : cases) {
+        Write("prod/CorvaneC.ini", std::string("[Server Information]\nComputerName=host\n") + c.lines);
+        TCorvaneIniC ini;
+        EXPECT_EQ(ini.ConnectTimeout, c.connect) << c.lines;
+        EXPECT_EQ(ini.CallTimeout, c.call) << c.lines;
     }
 }
 
