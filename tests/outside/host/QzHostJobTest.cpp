@@ -168,12 +168,21 @@ TEST_F(QzHostJob, EachRunModeReachesTheServerWithItsStart) {
     }
 }
 
-TEST_F(QzHostJob, AGivenMomentWithoutADateSendsNothing) {
-    HostRun run = Session("job-given-time-no-date.qzs");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.rfind(std::string(kStart) + kWindow + "[E;000037] ", 0), 0u) << run.output;
-    EXPECT_TRUE(run.output.ends_with(" -> OK\n" + Closed(2, ""))) << run.output;
-    EXPECT_TRUE(Jobs().empty());
+TEST_F(QzHostJob, AGivenMomentThatIsMissingOrCannotBeReadSendsNothing) {
+    struct Case {
+        const char* session;
+        const char* shown; // the message the window shows
+    } cases[] = {
+        {"job-given-time-no-date.qzs", "[E;000037] "},
+        {"job-given-time-bad-time.qzs", "[E;000005] 输入的资料不正确,请检查: 时间格式不正确,请输入正确的时间! -> OK\n"},
+    };
+    for (const Case& c : cases) {
+        HostRun run = Session(c.session);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string(kStart) + kWindow + c.shown, 0), 0u) << run.output;
+        EXPECT_TRUE(run.output.ends_with(" -> OK\n" + Closed(2, ""))) << run.output;
+        EXPECT_TRUE(Jobs().empty()) << c.session;
+    }
 }
 
 TEST_F(QzHostJob, ThroughQzappserverTheSameRequestIsStored) {
