@@ -1,7 +1,7 @@
 // WsBridge: calls a web service over HTTP. The request is posted as XML (UTF-8) with the operation as
 // its SOAPAction; a successful answer (status 2xx) is written into the answer file in the process code
-// page. When the call fails the answer file is removed, so the caller cannot take the failure for an
-// empty answer.
+// page. When the call fails, or its operation holds a line break, a control character or a quote, the
+// answer file is removed, so the caller cannot take the failure for an empty answer.
 #include "platform/core/CodePages.h"
 
 #include <cstdio>
@@ -34,8 +34,18 @@ std::string ToProcessCodePage(const std::string& body, const char* contentType) 
     return Utf8ToAnsi(body);
 }
 
-// The answer, or false when the service could not be reached or answered with an error status.
+// An operation goes into a quoted header line: control characters (a line break would start a header
+// of the caller's choosing) and quotes are refused.
+bool IsHeaderSafe(const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F || *p == '"') return false;
+    return true;
+}
+
+// The answer, or false when the service could not be reached or answered with an error status, or the
+// operation cannot be sent.
 bool Call(const char* url, const char* operation, const char* request, std::string& answer) {
+    if (operation && !IsHeaderSafe(operation)) return false;
     CURL* curl = curl_easy_init();
     if (!curl) return false;
     const std::string body = AnsiToUtf8(request ? request : "");

@@ -79,6 +79,21 @@ TEST_F(WsBridge, AFailedCallRemovesTheAnswerFile) {
     }
 }
 
+TEST_F(WsBridge, RefusesAnOperationThatWouldBreakItsHeaderLine) {
+    LocalWebService service(200, "text/xml", "<R/>");
+    for (const char* operation : {"Op\r\nX-Injected: 1", "Op\nHost: elsewhere", "Op\r", "O\tp", "Op\"; x=\"1"}) {
+        SCOPED_TRACE(operation);
+        std::ofstream(answer_) << "old";
+        Call(service.Url(), operation, "<r/>");
+        EXPECT_FALSE(std::filesystem::exists(answer_));
+    }
+    // Only the sound operation reaches the service.
+    Call(service.Url(), "PORTAL.getAllUser", "<r/>");
+    EXPECT_EQ(Answer(), "<R/>");
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_NE(service.Requests()[0].head.find("SOAPAction: \"PORTAL.getAllUser\""), std::string::npos);
+}
+
 TEST_F(WsBridge, OnlySpeaksHttp) {
     std::ofstream(answer_) << "old";
     Call("file:///etc/hostname", "Op", "<r/>");
