@@ -341,10 +341,17 @@ TQzLangController::TQzLangController(TComponent* owner) : TLanguageController(ow
     SetDesignType(dtClient);
 }
 
+AnsiString LangFileName(TDesignType designType, const AnsiString& name) {
+    // A name is a file of the folder, never a path out of it.
+    if (name.find_first_of(AnsiString("/\\\0", 3)) != AnsiString::npos || name.find("..") != AnsiString::npos)
+        return "";
+    return GetLangFolder(designType) + name + ".Lng";
+}
+
 void TQzLangController::SetLangPackageName(const AnsiString& value) {
     if (value == packageName_) return;
     packageName_ = value;
-    SetFileName(GetLangFolder(DesignType()) + value + ".Lng");
+    SetFileName(LangFileName(DesignType(), value));
 }
 
 // ---- messages
@@ -364,7 +371,8 @@ AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, co
 
 AnsiString GetLangMessage(TDesignType designType, const AnsiString& name, const AnsiString& key,
                           const AnsiString& def) {
-    return ReadLangMessage(GetLangFolder(designType) + name + ".Lng", key, def);
+    const AnsiString file = LangFileName(designType, name);
+    return file.empty() ? def : ReadLangMessage(file, key, def);
 }
 
 QZ_CLASS_INFO(TLanguageController, TComponent) {

@@ -163,7 +163,9 @@ private:
 // The "Msg" text of the element key in the file; the default when the file, the element or the
 // attribute is missing or the file cannot be read.
 AnsiString ReadLangMessage(const AnsiString& fileName, const AnsiString& key, const AnsiString& def);
-// ReadLangMessage of "<language folder><name>.Lng".
+// "<language folder><name>.Lng"; empty for a name holding "/", "\" or "..".
+AnsiString LangFileName(TDesignType designType, const AnsiString& name);
+// ReadLangMessage of LangFileName (the default for a refused name).
 AnsiString GetLangMessage(TDesignType designType, const AnsiString& name, const AnsiString& key,
                           const AnsiString& def);
 

@@ -351,6 +351,23 @@ TEST_F(LanguageTest, MessagesFallBackToTheirDefault) {
               GB("选项镕"));
 }
 
+TEST_F(LanguageTest, NamesThatWouldLeaveTheLanguageFolderAreRefused) {
+    WriteLng("TfrmBaseGene", "<TfrmBaseGene><sOption Msg=\"inside\"/></TfrmBaseGene>");
+    WriteLng("sub/TfrmSub", "<TfrmSub><sOption Msg=\"below\"/></TfrmSub>");
+    Write("prod/MultiLanguage/Outside.Lng", std::string(kHead) + "<Outside><sOption Msg=\"outside\"/></Outside>");
+    EXPECT_EQ(GetLangMessage(dtClient, "TfrmBaseGene", "sOption", "default"), "inside");
+    for (const char* name : {"../Outside", "..\\Outside", "sub/TfrmSub", "sub\\TfrmSub", "..", "/etc/passwd"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(LangFileName(dtClient, name), "");
+        EXPECT_EQ(GetLangMessage(dtClient, name, "sOption", "default"), "default");
+        TQzLangController lc(nullptr);
+        lc.SetLangPackageName(name);
+        EXPECT_EQ(lc.FileName(), "");
+        EXPECT_THROW(lc.SetActive(true), LanguageControllerError);
+    }
+    EXPECT_EQ(LangFileName(dtClient, AnsiString("TfrmBaseGene\0/x", 16)), "");
+}
+
 TEST_F(LanguageTest, WindowAppliesTheFilesOfItsClassChainFromTheBase) {
     WriteLng("TQzForm", "<QzForm Caption=\"base\"><lbl Caption=\"base\" Hint=\"base\"/></QzForm>");
     WriteLng("TfrmLangChild", "<frmChild><lbl Caption=\"child\"/></frmChild>");
