@@ -4,10 +4,15 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
+#include "platform/os/Registry.h"
 #include "platform/os/System.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qz {
 
@@ -161,8 +166,29 @@ private:
     bool done_ = false;
 };
 
-// A symbolic link is refused: the default file sits in the shared temporary folder.
+namespace {
+
+// The folders of path that are missing, made for the owner only.
+void MakeOwnerFolders(const AnsiString& path) {
+    for (size_t at = path.find('/', 1); at != AnsiString::npos; at = path.find('/', at + 1))
+        mkdir(path.substr(0, at).c_str(), 0700);
+}
+
+// A new store file is readable by its owner only (SQLite gives its journals the same permissions).
+void CreateOwnerFile(const AnsiString& fileName) {
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+}
+
+} // namespace
+
+// A symbolic link is refused. A new file is the owner's only, and so is the user's data folder of the
+// default store when it is made.
 TinsleyStore::TinsleyStore(const AnsiString& fileName, TOpen open) : fileName_(fileName) {
+    if (open == TOpen::Create) {
+        if (fileName == UserDataFolder() + "tinsley.db") MakeOwnerFolders(UserDataFolder());
+        CreateOwnerFile(fileName);
+    }
     int flags = open == TOpen::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(fileName.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
@@ -224,7 +250,24 @@ TinsleyStore::~TinsleyStore() {
 AnsiString TinsleyStore::DefaultFileName() {
     const char* env = std::getenv("QZ_TINSLEY_DB");
     if (env && *env) return env;
-    return GetTempPath() + "tinsley.db";
+    TRegistry registry;
+    registry.RootKey = HKEY_LOCAL_MACHINE;
+    if (registry.OpenKeyReadOnly("Software\\Qz\\Corvane")) {
+        AnsiString folder = registry.ReadString("ServerPath");
+        if (!folder.empty()) return IncludeTrailingPathDelimiter(folder) + "tinsley.db";
+    }
+    return UserDataFolder() + "tinsley.db";
+}
+
+AnsiString TinsleyStore::UserDataFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/') return AnsiString(data) + "/rovanc/";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user && user->pw_dir ? user->pw_dir : "";
+    }
+    return AnsiString(home) + "/.local/share/rovanc/";
 }
 
 void TinsleyStore::Exec(const char* sql) {

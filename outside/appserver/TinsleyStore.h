@@ -69,8 +69,11 @@ public:
     TinsleyStore(const TinsleyStore&) = delete;
     TinsleyStore& operator=(const TinsleyStore&) = delete;
 
-    // QZ_TINSLEY_DB, else tinsley.db in the temporary folder.
+    // QZ_TINSLEY_DB, else tinsley.db in the server installation's folder (ServerPath of the registry),
+    // else in the user's data folder.
     static AnsiString DefaultFileName();
+    // "$XDG_DATA_HOME/rovanc/", else "~/.local/share/rovanc/".
+    static AnsiString UserDataFolder();
     const AnsiString& FileName() const { return fileName_; }
 
     // Plans of one user and program, by name.

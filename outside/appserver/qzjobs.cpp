@@ -1,5 +1,6 @@
 // qzjobs: reads the jobs and plans the application server keeps, for people and tests checking what
 // reached the server. Never writes, never creates a store.
+#include "outside/appserver/TinsleySchedule.h"
 #include "outside/appserver/TinsleyStore.h"
 #include "outside/appserver/VariantJson.h"
 #include "platform/core/CodePages.h"
@@ -17,10 +18,13 @@ namespace {
 
 void Usage(FILE* out) {
     std::fprintf(
-        out, "usage: qzjobs [--db FILE] list | show JOB | plans | plan USER PROGRAM NAME\n"
-             "  the store is FILE, else QZ_TINSLEY_DB, else tinsley.db in the temporary folder\n"
+        out, "usage: qzjobs [--db FILE] list | show JOB | next JOB [N] | plans | plan USER PROGRAM NAME\n"
+             "  the store is FILE, else QZ_TINSLEY_DB, else tinsley.db in the server installation's\n"
+             "  folder, else in ~/.local/share/rovanc\n"
              "  list    one line a job, oldest first: number, program, kind, run mode, planned start, state\n"
              "  show    the stored request of a job as JSON on one line\n"
+             "  next    the next N (5) planned runs of a job from its first: the moment, a tab and the\n"
+             "          condition values as JSON, its dynamic dates resolved for the run\n"
              "  plans   one line a plan: user, program, name, creation date\n"
              "  plan    the stored record of a plan as JSON on one line\n");
 }
@@ -46,6 +50,24 @@ int Show(TinsleyStore& store, const AnsiString& number) {
     WireReader reader(job->Request);
     Variant request = reader.Var();
     std::printf("%s\n", VariantToJson(request, job->CodePage).c_str());
+    return 0;
+}
+
+JobRecord StoredJob(TinsleyStore& store, const AnsiString& number) {
+    long long no = 0;
+    if (!TryStrToInt64(number, no) || no <= 0) throw Exception("'" + number + "' is no job number");
+    std::optional<JobRecord> job = store.Job(no);
+    if (!job) throw Exception("there is no job " + number);
+    return *job;
+}
+
+int Next(TinsleyStore& store, const AnsiString& number, const AnsiString& count) {
+    int n = 0;
+    if (!TryStrToInt(count, n) || n < 1 || n > 10000) throw Exception("'" + count + "' is no number of runs");
+    JobRecord job = StoredJob(store, number);
+    for (const TPlannedRun& run : NextRuns(job, n))
+        std::printf("%s\t%s\n", FormatDateTime("yyyy-mm-dd hh:nn", run.Moment).c_str(),
+                    VariantToJson(run.Values, job.CodePage).c_str());
     return 0;
 }
 
@@ -86,6 +108,8 @@ int main(int argc, char** argv) {
     }
     const AnsiString& verb = args[0];
     size_t wanted = verb == "show" ? 2 : verb == "plan" ? 4 : verb == "list" || verb == "plans" ? 1 : 0;
+    bool nextArgs = verb == "next" && (args.size() == 2 || args.size() == 3);
+    if (verb == "next") wanted = nextArgs ? args.size() : 2;
     if (!wanted || args.size() != wanted) {
         std::fprintf(stderr, "qzjobs: %s\n",
                      wanted ? ("wrong arguments for " + verb).c_str() : ("unknown command " + verb).c_str());
@@ -96,6 +120,7 @@ int main(int argc, char** argv) {
         TinsleyStore store(db.empty() ? TinsleyStore::DefaultFileName() : db, TinsleyStore::TOpen::ReadOnly);
         if (verb == "list") return List(store);
         if (verb == "show") return Show(store, args[1]);
+        if (verb == "next") return Next(store, args[1], args.size() == 3 ? args[2] : AnsiString("5"));
         if (verb == "plans") return Plans(store);
         return Plan(store, args[1], args[2], args[3]);
     } catch (const std::exception& e) {
