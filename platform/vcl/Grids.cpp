@@ -63,9 +63,9 @@ void TDrawGrid::SetRowCount(int v) {
 void TDrawGrid::SetFixedCols(int v) {
     if (v < 0) IndexError();
     if (v >= colCount_) throw EInvalidGridOperation("Fixed column count must be less than column count");
+    // As a new grid: the current cell and the left column are the first ones after the fixed columns.
     fixedCols_ = v;
-    if (col_ < v) col_ = v;
-    if (leftCol_ < v) leftCol_ = v;
+    col_ = leftCol_ = v;
     selection_ = {col_, row_, col_, row_};
     Invalidate();
 }
@@ -74,8 +74,7 @@ void TDrawGrid::SetFixedRows(int v) {
     if (v < 0) IndexError();
     if (v >= rowCount_) throw EInvalidGridOperation("Fixed row count must be less than row count");
     fixedRows_ = v;
-    if (row_ < v) row_ = v;
-    if (topRow_ < v) topRow_ = v;
+    row_ = topRow_ = v;
     selection_ = {col_, row_, col_, row_};
     Invalidate();
 }
