@@ -71,7 +71,8 @@ void CheckYMD(const Variant& v, const AnsiString& what) {
         Wrong(what + " must be a date YYYYMMDD");
 }
 
-// The conditions: n texts [caption, control name] and n values.
+// The conditions: n texts [caption, control name] and n values. A condition of no control (the font
+// settings of a report of type "F") has an empty control name.
 void CheckConditions(const Variant& texts, const Variant& values, int n) {
     CheckBounds(texts, 1, n, "element 1 (the condition texts)");
     CheckBounds(values, 1, n, "element 2 (the condition values)");
@@ -79,7 +80,7 @@ void CheckConditions(const Variant& texts, const Variant& values, int n) {
         AnsiString what = "condition text " + IntToStr(i);
         CheckBounds(texts[i], 0, 1, what);
         TextOf(texts[i][0], what + " (its caption)");
-        FilledText(texts[i][1], what + " (its control name)");
+        TextOf(texts[i][1], what + " (its control name)");
     }
 }
 

@@ -170,9 +170,9 @@ TEST_F(TinsleyJobs, AMalformedRequestAnswersErrorWithWhatIsWrong) {
         {"element 11 (the start) is outside the calendar", [](Variant& r) { r[0][11] = 1e9; }},
         {"element 12 (the recipients) must be a text", [](Variant& r) { r[0][12] = VarArrayOf({1}); }},
         {"element 1 (the condition texts)", [](Variant& r) { r[0][3] = 2; }},
-        {"condition text 1 (its control name) is empty",
+        {"condition text 1 (its control name) must be a text",
          [](Variant& r) {
-             r[1][1] = VarArrayOf({"a", ""});
+             r[1][1] = VarArrayOf({"a", 3});
          }},
         {"condition text 1 must be an array", [](Variant& r) { r[1][1] = "edDate"; }},
     };
@@ -187,6 +187,22 @@ TEST_F(TinsleyJobs, AMalformedRequestAnswersErrorWithWhatIsWrong) {
     }
     server.Clear();
     EXPECT_TRUE(TinsleyStore(db).Jobs().empty());
+}
+
+TEST_F(TinsleyJobs, AReportOfTypeFSendsItsFontConditionsWithoutAControl) {
+    Variant request = JobRequest("U1", 0, 45001.25, "F");
+    Variant texts = VarArrayCreate({1, 4}, varVariant), values = VarArrayCreate({1, 4}, varVariant);
+    const char* const fonts[] = {"字型", "字型大小", "报表可印宽度"};
+    for (int i = 1; i <= 3; ++i) texts[i] = VarArrayOf({GB(fonts[i - 1]), ""});
+    values[1] = GB("宋体");
+    values[2] = 9;
+    values[3] = 0;
+    texts[4] = VarArrayOf({GB("制表日期"), "edPrintDate"});
+    values[4] = "20261210";
+    request[0][3] = 4;
+    request[1] = texts;
+    request[2] = values;
+    EXPECT_EQ(Submit(request), "202612100001") << server.Call("ErrorDescript").AsString();
 }
 
 TEST_F(TinsleyJobs, APeriodicRequestNeedsItsScheduleAndTheGivenTimeMode) {
