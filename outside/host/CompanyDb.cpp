@@ -50,6 +50,8 @@ TTableInfo DocumentTable(const char* name, const char* caption, bool sales) {
 // CMSMS, the footers (KIND "1") and sign-ins (KIND "2"): KIND, NOTENO (key), NOTENAME, LINE1..LINE3; a
 // check answers the number and the lines.
 // QzMA, the system users: ID, NAME, MOB (mobile), MAIL.
+// QzINTMA, the company's integration settings: MA001 (key, the setting), MA002 (what it is), MA003 (its
+// value): "StartupPortal" ("Y": the portal is switched on) and "Portal WS" (its web service's address).
 // PHRASES, the users' phrases: USERCODE (empty for every user), PHRASENO, PHRASE.
 const std::vector<TTableInfo>& Tables() {
     static const std::vector<TTableInfo> tables = {
@@ -104,6 +106,11 @@ const std::vector<TTableInfo>& Tables() {
          "系统用户",
          {"ID"},
          {{"ID", "用户编号", 80}, {"NAME", "用户名称", 100}, {"MOB", "手机", 100}, {"MAIL", "电子邮件", 160}},
+         nullptr},
+        {"QzINTMA",
+         "集成设置",
+         {"MA001"},
+         {{"MA001", "设置项目", 100}, {"MA002", "说明", 160}, {"MA003", "设置值", 240}},
          nullptr},
         {"PHRASES",
          "常用短语",
@@ -233,11 +240,12 @@ TCompanyDb::TCompanyDb(const AnsiString& fileName) : fileName_(fileName) {
         try {
             Statement version(db_, "PRAGMA user_version");
             long long made = version.Step() ? version.Int(0) : 0;
-            if (made < 2) {
+            if (made < 3) {
                 CreateTables();
                 if (made == 0) CreateDemoData();
-                CreateReportLines();
-                Exec("PRAGMA user_version = 2");
+                if (made < 2) CreateReportLines();
+                CreatePortalSettings();
+                Exec("PRAGMA user_version = 3");
             }
             Exec("COMMIT");
         } catch (...) {
@@ -467,6 +475,41 @@ void TCompanyDb::CreateReportLines() {
         program->Bind(GB(l->Line1)).Bind(GB(l->Line2)).Bind(GB(l->Line3));
     }
     program->Step();
+}
+
+void TCompanyDb::CreatePortalSettings() {
+    auto add = Insert("QzINTMA", {"MA001", "MA002", "MA003"});
+    const char* const settings[][3] = {{"StartupPortal", "启用Portal用户", "N"},
+                                       {"Portal WS", "Portal web service", kDemoPortalUrl}};
+    for (const auto& s : settings) {
+        add->Bind(AnsiString(s[0])).Bind(GB(s[1])).Bind(AnsiString(s[2]));
+        add->Step();
+        add->Reset();
+    }
+}
+
+TRows TCompanyDb::SimpleQuery(const AnsiString& sql, const AnsiString& column) {
+    // One statement that only reads.
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK)
+        throw EOleError(AnsiString("Company database: ") + sqlite3_errmsg(db_));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    if (!stmt || !sqlite3_stmt_readonly(stmt.get()) || !Trim(AnsiString(tail ? tail : "")).empty())
+        throw EOleError("A simple query is one statement that only reads");
+    int at = -1;
+    for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i)
+        if (SameText(sqlite3_column_name(stmt.get(), i), column)) at = i;
+    if (at < 0) throw EOleError("The query has no column " + column);
+    TRows rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const void* p = sqlite3_column_blob(stmt.get(), at);
+        int n = sqlite3_column_bytes(stmt.get(), at);
+        rows.push_back({Variant(p ? AnsiString(static_cast<const char*>(p), n) : AnsiString())});
+    }
+    if (rc != SQLITE_DONE) throw EOleError(AnsiString("Company database: ") + sqlite3_errmsg(db_));
+    return rows;
 }
 
 AnsiString CompanyDbLocation(const AnsiString& hostDataFolder) {

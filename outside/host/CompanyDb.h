@@ -66,6 +66,9 @@ public:
     // Rows of a document table whose transfer state lies in from..to, by key. States compare without
     // regard to case first, upper case before lower case: "U".."u" holds exactly "U" and "u".
     TRows SelectByState(const TTableInfo& table, const AnsiString& from, const AnsiString& to);
+    // The named column of the rows of one read-only SQL statement, each row [value]; raises for SQL
+    // that writes, holds more than one statement, or lacks the column.
+    TRows SimpleQuery(const AnsiString& sql, const AnsiString& column);
     // A user's phrases and those of every user ([number, phrase]), shared ones first.
     TRows Phrases(const AnsiString& userCode);
 
@@ -81,10 +84,15 @@ private:
     void CreateDemoData();
     // The footer and sign-in lines of the reports (added by version 2 of the database).
     void CreateReportLines();
+    // The portal settings of the company (added by version 3): switched off, at the demo's address.
+    void CreatePortalSettings();
 
     AnsiString fileName_;
     sqlite3* db_ = nullptr;
 };
+
+// The address of the portal web service in the demo data (the stand-in qzportal listens there).
+constexpr const char* kDemoPortalUrl = "http://127.0.0.1:18090/portal";
 
 // Where the host keeps the company database: QZ_COMPANY_DB; else "Data/company.db" beside the client
 // folder the registry names; else "Data/company.db" in hostDataFolder.

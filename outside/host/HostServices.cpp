@@ -3,6 +3,7 @@
 #include "outside/host/CompanyDb.h"
 #include "outside/host/HostDateWindow.h"
 #include "outside/host/HostLookupWindow.h"
+#include "outside/appserver/TinsleyStore.h"
 #include "platform/core/CodePages.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -25,9 +26,13 @@ AnsiString Text(const char* utf8) {
     return Utf8ToAnsi(utf8);
 }
 
+class TCompanyDbLink;
+
+// The company's settings and counters; the counter "SIMPLESQL" answers the rows of a read-only query
+// [SQL text, column name] over the company database ([value] a row; Empty without rows).
 class TCounterService : public TAutoObject {
 public:
-    TCounterService() {
+    explicit TCounterService(std::shared_ptr<TCompanyDbLink> link) : link_(std::move(link)) {
         // The company's name, its date style and separator, the date types of its reports (SYS026 "2": no
         // ROC calendar) and its web reports (SYS181).
         RegisterMethod("GetSysInfo", [](DispArgs&) {
@@ -44,8 +49,12 @@ public:
             }
             return answer;
         });
-        RegisterMethod("GetCounter", [](DispArgs& a) { return Variant(a[0].AsString() + "-0001"); });
+        RegisterMethod("GetCounter", [this](DispArgs& a) { return Counter(a[0].AsString(), a[1]); });
     }
+
+private:
+    Variant Counter(const AnsiString& name, const Variant& params);
+    std::shared_ptr<TCompanyDbLink> link_;
 };
 
 // The company database, opened at its first use and shared by the services.
@@ -63,6 +72,17 @@ private:
 };
 
 using TDbLink = std::shared_ptr<TCompanyDbLink>;
+
+Variant TCounterService::Counter(const AnsiString& name, const Variant& params) {
+    if (name != "SIMPLESQL") return Variant(name + "-0001");
+    if (!VarIsArray(params) || params.ElementCount() < 2)
+        throw EOleError("SimpleSQL takes [SQL text, column name]");
+    TRows rows = link_->Db().SimpleQuery(VarToStr(params.ElementAt(0)), VarToStr(params.ElementAt(1)));
+    if (rows.empty()) return Variant();
+    std::vector<Variant> list;
+    for (const TRow& row : rows) list.push_back(VarArrayOf(row));
+    return VarArrayOf(list);
+}
 
 const TTableInfo& KnownTable(const Variant& name) {
     const TTableInfo* table = TCompanyDb::FindTable(VarToStr(name));
@@ -123,6 +143,7 @@ private:
     }
 
     Variant Check(const Variant& tableName, const Variant& kind, const Variant& params) {
+        if (SameText(VarToStr(tableName), "GENES")) return PlanKey(kind, params);
         const TTableInfo& table = KnownTable(tableName);
         std::vector<const char*> columns = TCompanyDb::CheckColumns(table, VarToStr(kind));
         if (columns.empty()) throw EOleError("No check of kind " + VarToStr(kind) + " on " + table.Name);
@@ -132,6 +153,18 @@ private:
                             " values, not " + IntToStr(key.size()));
         TRows rows = link_->Db().Select(table, key, columns);
         return rows.empty() ? Variant() : VarArrayOf(rows.front());
+    }
+
+    // The plans live beside the application server's jobs (QZ_TINSLEY_DB): kind "01" checks the key
+    // [plan name, user, program] and answers it; a store not made yet holds no plan.
+    static Variant PlanKey(const Variant& kind, const Variant& params) {
+        if (VarToStr(kind) != "01") throw EOleError("No check of kind " + VarToStr(kind) + " on GENES");
+        std::vector<AnsiString> key = Values(params);
+        if (key.size() != 3) throw EOleError("The key of GENES has 3 values, not " + IntToStr(key.size()));
+        if (!FileExists(TinsleyStore::DefaultFileName())) return Variant();
+        TinsleyStore store(TinsleyStore::DefaultFileName(), TinsleyStore::TOpen::ReadOnly);
+        if (!store.PlanExists({key[0], key[1], key[2]})) return Variant();
+        return VarArrayOf({key[0], key[1], key[2]});
     }
 
     TDbLink link_;
@@ -199,7 +232,7 @@ public:
         auto link = std::make_shared<TCompanyDbLink>(
             !options.companyDb.empty() ? options.companyDb
                                        : CompanyDbLocation(ExtractFilePath(options.catalogueFile)));
-        counter_ = Variant(static_cast<IDispatchObject*>(new TCounterService));
+        counter_ = Variant(static_cast<IDispatchObject*>(new TCounterService(link)));
         validator_ = Variant(static_cast<IDispatchObject*>(new TValidatorService(link)));
         lookup_ = Variant(static_cast<IDispatchObject*>(new TLookupService(link)));
         RegisterProperty("Com_Counter", [this] { return counter_; });

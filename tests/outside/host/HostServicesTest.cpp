@@ -445,6 +445,28 @@ TEST_F(HostServices, RequestsTheDatabaseCannotAnswerRaise) {
     EXPECT_TRUE(display_->Unanswered().empty()); // no window for a request that cannot be answered
 }
 
+TEST_F(HostServices, TheSimpleSqlCounterAnswersTheRowsOfAReadingQueryOnly) {
+    Variant counter = host_.Get("Com_Counter");
+    auto ask = [&](const char* sql, const char* column) {
+        return counter.Call("GetCounter", {"SIMPLESQL", VarArrayOf({sql, column}), VarArrayOf({"DEMO", "DEMODB"})});
+    };
+    Variant on = ask("SELECT MA003 FROM QzINTMA WHERE MA001='StartupPortal' ", "MA003");
+    ASSERT_TRUE(VarIsArray(on));
+    ASSERT_EQ(on.ElementCount(), 1);
+    EXPECT_EQ(VarToStr(on.ElementAt(0).ElementAt(0)), "N");
+    Variant url = ask("SELECT MA001, MA003 FROM QzINTMA WHERE MA001='Portal WS' ", "ma003");
+    EXPECT_EQ(VarToStr(url.ElementAt(0).ElementAt(0)), kDemoPortalUrl);
+    EXPECT_TRUE(VarIsEmpty(ask("SELECT MA003 FROM QzINTMA WHERE MA001='none'", "MA003")));
+    // Other counters keep their numbers.
+    EXPECT_EQ(counter.Call("GetCounter", {"JOB", Variant(), Variant()}).AsString(), "JOB-0001");
+    for (const char* wrong : {"UPDATE QzINTMA SET MA003='Y'", "SELECT MA003 FROM QzINTMA; DELETE FROM QzMA",
+                              "SELECT MA003 FROM NOSUCH", "SELECT MA001 FROM QzINTMA"})
+        EXPECT_THROW(ask(wrong, "MA003"), std::exception) << wrong;
+    EXPECT_EQ(AllRows("QzMA").size(), 6u);
+    EXPECT_EQ(VarToStr(ask("SELECT MA003 FROM QzINTMA WHERE MA001='StartupPortal'", "MA003").ElementAt(0).ElementAt(0)),
+              "N");
+}
+
 TEST(CompanyDbLocation, TheEnvironmentTheInstallationOrTheHostsDataFolder) {
     TestInstallation installation;
     const char* saved = std::getenv("QZ_REGISTRY");
