@@ -201,6 +201,7 @@ void TfrmBaseOpt::BuildPlanProps() {
 
 QZ_CLASS_INFO(TfrmBaseOpt, TfrmBaseGene) {
     b.Resource(kResource);
+    BuildPeriodInfo(b);
     b.Field("grpGenTime", &TfrmBaseOpt::grpGenTime);
     b.Field("rdoRealTime", &TfrmBaseOpt::rdoRealTime);
     b.Field("rdoQueue", &TfrmBaseOpt::rdoQueue);

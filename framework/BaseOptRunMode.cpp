@@ -76,7 +76,10 @@ void TfrmBaseOpt::edDateExit(TObject*) {}
 void TfrmBaseOpt::SetRequiredFields(const AnsiString& Names) {
     // The entries of the side not replacing its part: the module's while the job options set theirs
     // (with their flags and parts), the job options' otherwise (by name).
+    std::vector<AnsiString> list = Entries(Names);
+    // An entry given again (the period page gives the module's entries it kept) is not doubled.
     std::vector<AnsiString> kept, keptNames;
+    for (AnsiString given : list) keptNames.push_back(Trim(CutField(given, ";")));
     for (const AnsiString& entry : Entries(FRequiredFields)) {
         AnsiString tail = entry;
         AnsiString name = Trim(CutField(tail, ";"));
@@ -94,7 +97,6 @@ void TfrmBaseOpt::SetRequiredFields(const AnsiString& Names) {
         RestoreControlColors(this);
         UnhookRequiredFields(FRequiredFields);
     }
-    std::vector<AnsiString> list = Entries(Names);
     list.insert(list.end(), kept.begin(), kept.end());
     TfrmBaseGene::SetRequiredFields(JoinNames(list));
 }

@@ -1,10 +1,42 @@
 // Job submission of the job-options window.
 #include "framework/BaseOpt.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/Strings.h"
 #include "support/LibStrs.h"
 
 namespace qz {
+
+// A periodic job adds the schedule (element 3) and the dynamic-date list (element 4), and its condition
+// values come resolved against the first run date.
+bool TfrmBaseOpt::CollectParams() {
+    if (!TfrmBaseGene::CollectParams()) return false;
+    if (!IsPeriodic()) return true;
+    try {
+        Variant schedule = BuildSchedule();
+        Variant list = BuildDynamicDateList(FResultParams[1]);
+        Variant work = VarArrayCreate({1, 3}, varVariant);
+        work[1] = FResultParams[2];
+        work[2] = schedule;
+        work[3] = list;
+        // An hourly job has no first run date; its dates move from the day it starts.
+        AnsiString runDate = FFirstRunDate;
+        if (FCycle[0].AsInteger() == 3) runDate = FormatDateTime("yyyymmdd", Now());
+        Variant values = ApplyDynamicDates(work, runDate);
+        // Condition values that could not be resolved are not sent in place of the conditions.
+        if (!VarIsArray(values)) {
+            ReportMessages("E;000030");
+            return false;
+        }
+        FResultParams[2] = values;
+        VarArrayRedim(FResultParams, 4);
+        FResultParams[3] = schedule;
+        FResultParams[4] = list;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 void TfrmBaseOpt::btnOkClick(TObject* Sender) {
     TfrmBaseGene::btnOkClick(Sender);

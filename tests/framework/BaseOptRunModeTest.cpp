@@ -4,6 +4,7 @@
 #include "BaseOptTestWindow.h"
 #include "controls/ExtPage.h"
 #include "controls/F2Button.h"
+#include "controls/QzcEdit.h"
 #include "controls/QzRadioButton.h"
 #include "platform/core/DateTime.h"
 #include "platform/vcl/Buttons.h"
@@ -44,21 +45,15 @@ protected:
         return c;
     }
 
-    // The period page's controls a periodic start reads: a daily cycle from 2026/12/10 at 08:30, and
-    // the period button down.
+    // A daily cycle from 2026/12/10 at 08:30, and the period button down.
     void MakePeriodic() {
-        auto* period = Add<TSpeedButton>("btnPeriod", w->Panel1);
-        period->SetGroupIndex(2);
-        period->SetAllowAllUp(true);
-        period->SetDown(true);
-        Add<TMaskEdit>("meStartDate", w->tsOption1)->SetText("2026/12/10");
-        Add<TSpinEdit>("sePeriodHour", w->tsOption1)->SetText("08");
-        Add<TSpinEdit>("sePeriodMin", w->tsOption1)->SetText("30");
-        auto* cycles = Add<TPanel>("gbCycleStyle", w->tsOption1);
-        Add<TQzRadioButton>("rdoEveryday", cycles)->SetChecked(true);
-        Add<TQzRadioButton>("rbEveryHour", cycles);
-        Add<TEdit>("meDay", w->tsOption1)->SetText("1");
-        Add<TEdit>("edEveryHour", w->tsOption1)->SetText("1.5");
+        w->btnPeriod->SetDown(true);
+        w->meStartDate->SetText("2026/12/10");
+        w->sePeriodHour->SetText("08");
+        w->sePeriodMin->SetText("30");
+        w->rdoEveryday->SetChecked(true);
+        w->meDay->SetText("1");
+        w->edEveryHour->SetText("1.5");
     }
 
     TfrmJobProbe* w = nullptr;
@@ -107,7 +102,7 @@ TEST_F(RunModeTest, APeriodicJobStartsAtItsFirstRunAtThePeriodTime) {
     EXPECT_EQ(w->edSec->Text(), "00");
 
     // Hourly: the job starts when the request is built.
-    dynamic_cast<TQzRadioButton*>(w->FindComponent("rbEveryHour"))->SetChecked(true);
+    w->rbEveryHour->SetChecked(true);
     env = Environment();
     ASSERT_FALSE(VarIsEmpty(env));
     EXPECT_DOUBLE_EQ(env[11].AsDouble(), kNow);
