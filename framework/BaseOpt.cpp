@@ -232,6 +232,7 @@ QZ_CLASS_INFO(TfrmBaseOpt, TfrmBaseGene) {
     b.Method("rdoExceptTimeClick", &TfrmBaseOpt::rdoExceptTimeClick);
     b.Method("edDateEnter", &TfrmBaseOpt::edDateEnter);
     b.Method("edDateExit", &TfrmBaseOpt::edDateExit);
+    BuildNotifyInfo(b);
 }
 
 } // namespace qz

@@ -15,6 +15,7 @@ class TComboBox;
 class TQzEdit;
 struct TDynamicDateControls;
 class TBitCheckBox;
+class TCheckBox;
 
 class TfrmBaseOpt : public TfrmBaseGene {
     QZ_CLASS(TfrmBaseOpt)
@@ -42,6 +43,12 @@ public:
     TPopupMenu* pmOKExit = nullptr;
     TMenuItem* miOKExit = nullptr;
     TMenuItem* miOKNoExit = nullptr;
+    // The recipients notified when the job is finished (system page).
+    TBitCheckBox* chkNotify = nullptr;
+    TF2Button* btnNotify = nullptr;
+    TGroupBox* grpAlarm = nullptr;
+    TCheckBox* chkQzPager = nullptr;
+    TCheckBox* chkAlarm = nullptr;
 
     // The period page: run time, cycle mode, cycle range, dynamic dates and the preview of the runs.
     TSpeedButton* btnPeriod = nullptr;
@@ -116,6 +123,10 @@ public:
     void rdoExceptTimeClick(TObject* Sender);
     void edDateEnter(TObject* Sender);
     void edDateExit(TObject* Sender);
+    // The recipients' button follows the box; a tick with no list names the user alone.
+    void chkNotifyClick(TObject* Sender);
+    // Reads the company's portal settings and edits the list of recipients.
+    void btnNotifyClick(TObject* Sender);
 
     // The period button: down, the job is periodic from the period page; up, back to the queue.
     void btnPeriodClick(TObject* Sender);
@@ -212,6 +223,9 @@ public:
     bool FCloseAfterOk = true;
     int FSqlType = 0;
     AnsiString FNotifyXml;
+    // The company's portal: "Y" when it is switched on, and the address of its web service.
+    AnsiString FPortalEnabled;
+    AnsiString FPortalUrl;
     // "name.property;" entries of the controls a plan keeps.
     AnsiString FPlanProps;
     Variant FCycle;
@@ -226,6 +240,9 @@ public:
 
     // Publishes the period page's components and handlers.
     static void BuildPeriodInfo(ClassBuilder<TfrmBaseOpt>& b);
+
+    // Publishes the recipients' components and handlers.
+    static void BuildNotifyInfo(ClassBuilder<TfrmBaseOpt>& b);
 
 protected:
     void Loaded() override;
