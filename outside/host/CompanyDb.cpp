@@ -488,6 +488,29 @@ void TCompanyDb::CreatePortalSettings() {
     }
 }
 
+namespace {
+
+AnsiString PortalSetting(TCompanyDb& db, const char* key) {
+    TRows rows = db.SimpleQuery(AnsiString("SELECT MA003 FROM QzINTMA WHERE MA001 = '") + key + "'", "MA003");
+    return rows.empty() ? AnsiString() : VarToStr(rows.front().front());
+}
+
+} // namespace
+
+bool TCompanyDb::PortalEnabled() {
+    return PortalSetting(*this, "StartupPortal") == "Y";
+}
+
+AnsiString TCompanyDb::PortalUrl() {
+    return PortalSetting(*this, "Portal WS");
+}
+
+void TCompanyDb::SetPortalEnabled(bool on) {
+    Statement s(db_, "UPDATE QzINTMA SET MA003 = ? WHERE MA001 = 'StartupPortal'");
+    s.Bind(AnsiString(on ? "Y" : "N"));
+    s.Step();
+}
+
 TRows TCompanyDb::SimpleQuery(const AnsiString& sql, const AnsiString& column) {
     // One statement that only reads.
     sqlite3_stmt* raw = nullptr;

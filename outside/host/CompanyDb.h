@@ -69,6 +69,10 @@ public:
     // The named column of the rows of one read-only SQL statement, each row [value]; raises for SQL
     // that writes, holds more than one statement, or lacks the column.
     TRows SimpleQuery(const AnsiString& sql, const AnsiString& column);
+    // The company's portal: switched on ("StartupPortal" is "Y") and the address of its web service.
+    bool PortalEnabled();
+    AnsiString PortalUrl();
+    void SetPortalEnabled(bool on);
     // A user's phrases and those of every user ([number, phrase]), shared ones first.
     TRows Phrases(const AnsiString& userCode);
 

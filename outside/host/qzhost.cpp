@@ -12,14 +12,21 @@
 #include "platform/os/Library.h"
 #include "platform/os/System.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <netinet/in.h>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qz;
 
@@ -36,8 +43,65 @@ void Usage(FILE* out) {
         "  --press BUTTON     the button pressed on the module's window when headless (default btnCancel)\n"
         "  --screenshot FILE  write a PNG of the module's window once it is shown\n"
         "  --script FILE      run the session script FILE (- for standard input) on the module's window;\n"
-        "                     exit status 3 when a line fails or an expectation does not hold\n");
+        "                     exit status 3 when a line fails or an expectation does not hold\n"
+        "  --portal           switch the company's portal on; its web service (qzportal) runs beside the\n"
+        "                     host, as it does whenever the company database has the portal on\n");
 }
+
+// The portal's web service beside the host while the company database switches the portal on: qzportal
+// of the host's folder on the port of a loopback address, unless something answers there already.
+class THostPortal {
+public:
+    THostPortal(const AnsiString& companyDb, const AnsiString& hostDir, bool switchOn) {
+        AnsiString url;
+        try {
+            TCompanyDb db(companyDb);
+            if (switchOn) db.SetPortalEnabled(true);
+            if (!db.PortalEnabled()) return;
+            url = db.PortalUrl();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "qzhost: the portal settings: %s\n", e.what());
+            return;
+        }
+        const AnsiString prefix = "http://127.0.0.1:";
+        if (url.compare(0, prefix.size(), prefix) != 0) return;
+        int port = StrToIntDef(url.substr(prefix.size(), url.find('/', prefix.size()) - prefix.size()), 0);
+        if (port <= 0 || port > 65535 || Answers(port)) return;
+        AnsiString program = hostDir + "qzportal", users = hostDir + "../share/qz/portal-users.txt",
+                   portText = IntToStr(port);
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Its own messages are not the host's.
+            int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+            execl(program.c_str(), program.c_str(), "--port", portText.c_str(), "--users", users.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Ready when it answers.
+        for (int i = 0; pid_ > 0 && i < 100 && !Answers(port); ++i) usleep(20000);
+    }
+    ~THostPortal() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    THostPortal(const THostPortal&) = delete;
+    THostPortal& operator=(const THostPortal&) = delete;
+
+private:
+    static bool Answers(int port) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool answers = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+        return answers;
+    }
+    pid_t pid_ = -1;
+};
 
 void OnNotify(void*, int code, TDLLBaseController*) {
     std::printf("notify 0x%x\n", code);
@@ -91,6 +155,7 @@ int main(int argc, char** argv) {
     AnsiString screenshot;
     AnsiString scriptFile;
     bool headless = false;
+    bool portal = false;
     for (int i = 1; i < argc; ++i) {
         AnsiString arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -106,6 +171,8 @@ int main(int argc, char** argv) {
             scriptFile = argv[++i];
         else if (arg == "--headless")
             headless = true;
+        else if (arg == "--portal")
+            portal = true;
         else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
@@ -158,6 +225,7 @@ int main(int argc, char** argv) {
         THostOptions options;
         options.catalogueFile = hostDir + "../share/qz/catalogue.ini";
         options.companyDb = CompanyDbLocation(hostDir + "../share/qz/");
+        THostPortal portalService(options.companyDb, hostDir, portal);
         controller->HostObject = CreateHostApplication(options);
         controller->OnNotify = TNotifyHostEvent{&OnNotify, nullptr};
 

@@ -9,8 +9,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -197,6 +200,29 @@ TEST_F(QzHostNotify, AFailingPortalAnswerIsShownAndAddsNobody) {
                               Submitted(jobs[0]) + Closed(jobs[0]));
     EXPECT_EQ(Recipients(jobs[0]),
               kProlog + std::string("<Root><R1 ID=\\\"ADMIN\\\" Name=\\\"\\\" Type=\\\"5\\\" Msg=\\\"YNN\\\"/></Root>\""));
+}
+
+// A port of the loopback address where nothing listens.
+int UnusedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(QzHostNotify, TheHostRunsThePortalWhenTheCompanySwitchesItOn) {
+    SetPortal("Y", "http://127.0.0.1:" + std::to_string(UnusedPort()) + "/portal");
+    HostRun run = Session("notify-demo-portal.qzs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(Recipients(jobs[0]), kProlog + std::string("<Root><R1 ID=\\\"P0002\\\" Name=\\\"吴佳怡\\\" "
+                                                         "Type=\\\"5\\\" Msg=\\\"YNN\\\"/></Root>\""));
 }
 
 TEST_F(QzHostNotify, APortalSwitchedOffLeavesTheSystemUsers) {
