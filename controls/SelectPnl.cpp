@@ -71,51 +71,6 @@ void TLumMaskEdit::Change() {
 
 QZ_CLASS_INFO(TLumListView, TListView) {}
 
-bool TLumListView::AddRow(const std::vector<AnsiString>& values) {
-    if (values.empty()) return false;
-    try {
-        while (Columns()->Count() < static_cast<int>(values.size())) {
-            TListColumn* column = Columns()->Add();
-            column->SetCaption("Data" + IntToStr(Columns()->Count()));
-        }
-        TListItem* row = Items()->Add();
-        row->SetCaption(values[0]);
-        for (size_t i = 1; i < values.size(); ++i) row->SubItems()->Add(values[i]);
-        int most = 0;
-        for (int i = 0; i < Items()->Count(); ++i)
-            most = std::max(most, Items()->Item(i)->SubItems()->Count());
-        for (int i = 0; i < Items()->Count(); ++i) {
-            TStrings* sub = Items()->Item(i)->SubItems();
-            while (sub->Count() < most) sub->Add("");
-        }
-        if (auto* panel = dynamic_cast<TSelectPanel*>(Owner())) panel->RemoveDuplicates();
-        if (ColumnsAutoSize) AutoSizeColumns();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-void TLumListView::ClearRows() {
-    Items()->Clear();
-}
-
-void TLumListView::AutoSizeColumns() {
-    const int w = Canvas()->TextWidth("W");
-    for (int k = 0; k < Columns()->Count(); ++k) {
-        TListColumn* column = Columns()->Items(k);
-        size_t longest = column->Caption().size();
-        for (int i = 0; i < Items()->Count(); ++i) {
-            TListItem* row = Items()->Item(i);
-            if (k == 0)
-                longest = std::max(longest, row->Caption().size());
-            else if (k - 1 < row->SubItems()->Count())
-                longest = std::max(longest, row->SubItems()->Get(k - 1).size());
-        }
-        column->SetWidth(static_cast<int>(longest) * w);
-    }
-}
-
 void TLumListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) {
         if (CanFocus() && !Focused()) SetFocus();

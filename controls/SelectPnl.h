@@ -49,8 +49,12 @@ protected:
 class TLumListView : public TListView {
     QZ_CLASS(TLumListView)
 public:
-    explicit TLumListView(TComponent* owner) : TListView(owner) {}
+    explicit TLumListView(TComponent* owner);
+    ~TLumListView() override;
     bool ColumnsAutoSize = true;
+    // AddRow may place a row from what it kept of the rows after the previous AddRow, instead of
+    // visiting every row; the rows come out the same. False: every AddRow visits every row.
+    bool IncrementalRows = true;
 
     // Adds a row (caption, then sub-items), with columns "Data1", "Data2"... as needed; pads every row
     // to the same number of sub-items, removes duplicates (by the panel's setting) and sizes the
@@ -63,6 +67,15 @@ public:
 protected:
     // A left press focuses the list first and is handled only when the list then has the focus.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    struct TRowState;
+    bool AddRowVisitingAll(const std::vector<AnsiString>& values);
+    bool AddRowIncrementally(const std::vector<AnsiString>& values);
+    // What AddRow needs of the rows, kept while nothing else changes them.
+    void KeepRowState(TListItem* added, bool sorted);
+    bool RowStateHolds() const;
+    std::unique_ptr<TRowState> rows_;
 };
 
 class TSelectPanel : public TGroupBox {

@@ -50,7 +50,7 @@ TPersistent* TListColumns::GetOwner() const {
 
 void TListColumns::Update(TCollectionItem* item) {
     TCollection::Update(item);
-    if (view_) view_->Invalidate();
+    if (view_) view_->ItemsChanged();
 }
 
 // ---- items
@@ -59,7 +59,7 @@ QZ_CLASS_INFO(TListItem, TPersistent) {}
 
 TListItem::TListItem(TListItems* owner) : owner_(owner), subItems_(std::make_unique<TStringList>()) {
     subItems_->OnChange = [this](TObject*) {
-        if (TListView* v = ListView()) v->Invalidate();
+        if (TListView* v = ListView()) v->ItemsChanged();
     };
 }
 
@@ -79,7 +79,7 @@ void TListItem::SetCaption(const AnsiString& v) {
     if (TListView* view = ListView()) {
         view->OnChange(view, this, ctText);
         view->SortIfNeeded(true, false);
-        view->Invalidate();
+        view->ItemsChanged();
     }
 }
 
@@ -204,7 +204,7 @@ TListItem* TListItems::Insert(int index) {
     items_.insert(items_.begin() + index, item);
     if (view_) {
         view_->OnInsert(view_, item);
-        view_->Invalidate();
+        view_->ItemsChanged();
     }
     return item;
 }
@@ -212,9 +212,11 @@ TListItem* TListItems::Insert(int index) {
 void TListItems::Delete(int index) {
     TListItem* item = Item(index);
     if (view_) view_->ItemDeleting(item);
-    items_.erase(items_.begin() + IndexOf(item));
+    // The deletion handler may have moved items.
+    const bool still = index < Count() && items_[index] == item;
+    items_.erase(items_.begin() + (still ? index : IndexOf(item)));
     delete item;
-    if (view_) view_->Invalidate();
+    if (view_) view_->ItemsChanged();
 }
 
 void TListItems::Clear() {
@@ -431,18 +433,45 @@ bool TListView::AlphaSort() {
     return CustomSort(nullptr, 0);
 }
 
+int TListView::CompareItems(TListItem* a, TListItem* b, int data) {
+    if (OnCompare) {
+        int r = 0;
+        OnCompare(this, a, b, data, r);
+        return r;
+    }
+    int r = CompareText(a->caption_, b->caption_);
+    return r != 0 ? r : a->caption_.compare(b->caption_);
+}
+
+void TListView::ItemsChanged() {
+    ++changes_;
+    Invalidate();
+}
+
+bool TListView::SortsOnTextChange() const {
+    return (sortType_ == stText || sortType_ == stBoth) && !items_->Updating() && !IsLoading();
+}
+
+int TListView::SettleItem(int index) {
+    std::vector<TListItem*>& items = items_->items_;
+    TListItem* item = items_->Item(index);
+    const ptrdiff_t q = index;
+    items.erase(items.begin() + q);
+    auto lo = std::lower_bound(items.begin(), items.end(), item,
+                               [&](TListItem* x, TListItem* y) { return CompareItems(x, y, 0) < 0; });
+    auto hi = std::upper_bound(lo, items.end(), item,
+                               [&](TListItem* x, TListItem* y) { return CompareItems(x, y, 0) < 0; });
+    const ptrdiff_t place = std::clamp(q, lo - items.begin(), hi - items.begin());
+    items.insert(items.begin() + place, item);
+    if (place != q) ItemsChanged();
+    return static_cast<int>(place);
+}
+
 bool TListView::CustomSort(const TLVCompare& compare, int data) {
     if (sorting_) return false;
     sorting_ = true;
     auto cmp = [&](TListItem* a, TListItem* b) -> int {
-        if (compare) return compare(a, b, data);
-        if (OnCompare) {
-            int r = 0;
-            OnCompare(this, a, b, data, r);
-            return r;
-        }
-        int r = CompareText(a->caption_, b->caption_);
-        return r != 0 ? r : a->caption_.compare(b->caption_);
+        return compare ? compare(a, b, data) : CompareItems(a, b, data);
     };
     try {
         std::stable_sort(items_->items_.begin(), items_->items_.end(),
@@ -452,12 +481,16 @@ bool TListView::CustomSort(const TLVCompare& compare, int data) {
         throw;
     }
     sorting_ = false;
-    Invalidate();
+    ItemsChanged();
     return true;
 }
 
 void TListView::SortIfNeeded(bool textChanged, bool dataChanged) {
     if (sorting_ || IsLoading()) return;
+    if (sortHeld_) {
+        sortSkipped_ = true;
+        return;
+    }
     bool need = (textChanged && (sortType_ == stText || sortType_ == stBoth)) ||
                 (dataChanged && (sortType_ == stData || sortType_ == stBoth));
     if (!need) return;

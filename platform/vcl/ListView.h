@@ -260,6 +260,20 @@ protected:
     // Re-sorts after a change when the sort type asks for it (not while updating).
     void SortIfNeeded(bool textChanged, bool dataChanged);
     void ItemDeleting(TListItem* item);
+    // Counts changes of the items (added, deleted, reordered, texts) and of the columns.
+    void ItemsChanged();
+    unsigned ChangeCount() const { return changes_; }
+    // The order the sort uses: OnCompare, or the captions without regard to case, then with it.
+    int CompareItems(TListItem* a, TListItem* b, int data);
+    // A text change re-sorts the items now.
+    bool SortsOnTextChange() const;
+    // Moves the item at index to the place a stable sort gives it when every other item is in order;
+    // its new index.
+    int SettleItem(int index);
+    // While held, a text change that would re-sort only notes it in sortSkipped_ (the caller places
+    // the item with SettleItem).
+    bool sortHeld_ = false;
+    bool sortSkipped_ = false;
 
 private:
     std::unique_ptr<TListColumns> columns_;
@@ -283,6 +297,7 @@ private:
     int topIndex_ = 0;
     bool sortPending_ = false;
     bool sorting_ = false;
+    unsigned changes_ = 0;
 };
 
 } // namespace qz

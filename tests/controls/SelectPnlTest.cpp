@@ -432,6 +432,72 @@ TEST_F(SelectPanelForm, FocusLeavingThePanelOrdersBeforeOnExit) {
     EXPECT_EQ(seen, "3-20");
 }
 
+// Rows added from what the list kept of itself come out as rows added by visiting every row: the same
+// rows in the same order, the same duplicates removed, the same column widths, whatever else happens to
+// the list between the additions (header clicks, deletions, changed checks, updates).
+TEST_F(SelectPanelForm, RowsAddedIncrementallyMatchRowsAddedByVisitingAll) {
+    TSelectPanel* plain = new TSelectPanel(form);
+    plain->SetParent(form);
+    plain->SetBounds(10, 100, 353, 45);
+    plain->ListView->IncrementalRows = false;
+    const char* const captions[] = {"a", "A", "b", "B", "ab", "aB", "", "c", "C"};
+    const char* const texts[] = {"", "x", "X", "y", "zz", "Long text"};
+    auto state = [](TSelectPanel* p) {
+        std::string shown;
+        for (int i = 0; i < p->Items()->Count(); ++i) {
+            TListItem* row = p->Items()->Item(i);
+            shown += row->Caption();
+            for (int k = 0; k < row->SubItems()->Count(); ++k) shown += "|" + row->SubItems()->Get(k);
+            shown += "; ";
+        }
+        for (int k = 0; k < p->Columns()->Count(); ++k)
+            shown += " |" + p->Columns()->Items(k)->Caption() + ":" +
+                     std::to_string(p->Columns()->Items(k)->Width());
+        return shown;
+    };
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        unsigned r = seed;
+        auto next = [&r](unsigned n) {
+            r = r * 1103515245u + 12345u;
+            return (r >> 16) % n;
+        };
+        for (TSelectPanel* p : {sp, plain}) {
+            p->ListView->ClearRows();
+            p->SetStyle(sp_Discrete);
+            p->SetCheckDuplicate(static_cast<TCheckDuplicate>(seed % 3));
+            p->SetSortListBox(seed % 4 != 3);
+            p->SortColumn = 0;
+            p->SortAscending = true;
+        }
+        for (int step = 0; step < 120; ++step) {
+            const unsigned op = next(40);
+            std::vector<AnsiString> row{captions[next(9)]};
+            for (unsigned k = next(4); k > 0; --k) row.push_back(texts[next(6)]);
+            const int column = static_cast<int>(next(3));
+            const TCheckDuplicate check = static_cast<TCheckDuplicate>(next(3));
+            const unsigned victim = next(1000);
+            for (TSelectPanel* p : {sp, plain}) {
+                TLumListView* list = p->ListView;
+                if (op == 0 && column < p->Columns()->Count())
+                    list->ClickColumn(column);
+                else if (op == 1 && list->Items()->Count() > 0)
+                    list->Items()->Delete(static_cast<int>(victim % list->Items()->Count()));
+                else if (op == 2)
+                    p->SetCheckDuplicate(check);
+                else if (op == 3)
+                    list->Items()->BeginUpdate();
+                else if (op == 4 && list->Items()->Updating())
+                    list->Items()->EndUpdate();
+                else
+                    EXPECT_TRUE(list->AddRow(row));
+            }
+            ASSERT_EQ(state(sp), state(plain)) << "seed " << seed << ", step " << step;
+        }
+        for (TSelectPanel* p : {sp, plain})
+            while (p->ListView->Items()->Updating()) p->ListView->Items()->EndUpdate();
+    }
+}
+
 TEST(SelectPanelDates, ReadingByDateTypeAndSign) {
     TSelectPanel sp(nullptr);
     sp.SetDateSign("-");
