@@ -4,6 +4,7 @@
 #include "doubles/TestInstallation.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace qz::test {
 namespace {
@@ -82,6 +83,26 @@ TEST_F(QzHostReport, ChosenOutputsFooterAndSignInReachTheServer) {
                                   "\"本资料为机密文件，请妥善保管\",\"\",\"演示贸易有限公司 制\"]},"
                                   "{\"lo\":0,\"items\":[1,\"公历 YYYYMMDD\"]},\"\"]}]}\n"))
         << request;
+}
+
+TEST_F(QzHostReport, BothOutputsSetBothFlagsAndTheReportsConditionsFollowTheModulesEleven) {
+    HostRun run = Session("report-both-outputs.qzs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string request;
+    OnlyJob(request);
+    EXPECT_EQ(EnvironmentEnd(request), "\"R\",0,DATE,\"\",3,\"\"");
+    // The control names of the condition texts, in order: the module's eleven, then the report's four.
+    EXPECT_NE(request.find("[\"ROVANC\",14,15,"), std::string::npos) << request;
+    size_t from = request.find("]},{\"lo\":1,\"items\":[");
+    size_t end = request.find("]}]},", from);
+    ASSERT_NE(end, std::string::npos) << request;
+    std::smatch m;
+    std::string texts = request.substr(from, end + 2 - from), names;
+    std::regex entry("\\{\"lo\":0,\"items\":\\[\"[^\"]*\",\"([^\"]*)\"\\]\\}");
+    for (auto it = std::sregex_iterator(texts.begin(), texts.end(), entry); it != std::sregex_iterator(); ++it)
+        names += (names.empty() ? "" : ",") + (*it)[1].str();
+    EXPECT_EQ(names, "chk01A,chk01B,chk01C,chk01D,chk01E,chk01F,chk01G,chk01H,sp02,sp03,cbo04,"
+                     "grpSignIn,grpNote,cboDateType,edPrintDate");
 }
 
 } // namespace
