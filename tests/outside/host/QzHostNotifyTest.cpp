@@ -225,6 +225,19 @@ TEST_F(QzHostNotify, TheHostRunsThePortalWhenTheCompanySwitchesItOn) {
                                                          "Type=\\\"5\\\" Msg=\\\"YNN\\\"/></Root>\""));
 }
 
+TEST_F(QzHostNotify, APortalThatCannotBeReachedIsShownAndAddsNobody) {
+    SetPortal("Y", "http://localhost:" + std::to_string(UnusedPort()) + "/portal");
+    HostRun run = Session("notify-portal-fails.qzs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("dialog \"\": Call portal webservice error! Cannot open file \""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\n\rResult: -> OK\n"), std::string::npos) << run.output;
+    std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(Recipients(jobs[0]),
+              kProlog + std::string("<Root><R1 ID=\\\"ADMIN\\\" Name=\\\"\\\" Type=\\\"5\\\" Msg=\\\"YNN\\\"/></Root>\""));
+}
+
 TEST_F(QzHostNotify, APortalSwitchedOffLeavesTheSystemUsers) {
     Portal portal(installation_.Dir(), {});
     SetPortal("N", portal.Url());
