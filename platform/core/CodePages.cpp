@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iconv.h>
+#include <vector>
 #include <mutex>
 #include <unordered_map>
 
@@ -39,14 +40,36 @@ int Resolve(int codePage) {
     return codePage == 0 ? SystemCodePage() : codePage;
 }
 
+// The thread's iconv descriptor from one code page to another, opened on first use and kept.
+iconv_t Converter(int from, int to, const char* fromName, const char* toName) {
+    struct Descriptor {
+        int From, To;
+        iconv_t Cd;
+    };
+    struct Kept {
+        std::vector<Descriptor> Open;
+        ~Kept() {
+            for (const auto& o : Open)
+                if (o.Cd != reinterpret_cast<iconv_t>(-1)) iconv_close(o.Cd);
+        }
+    };
+    thread_local Kept kept;
+    for (const auto& o : kept.Open)
+        if (o.From == from && o.To == to) return o.Cd;
+    iconv_t cd = iconv_open(toName, fromName);
+    kept.Open.push_back({from, to, cd});
+    return cd;
+}
+
 // Converts with iconv; on a character the target lacks or an invalid input sequence, either fails
 // (strict) or writes the replacement in the target encoding and skips one input unit.
 bool IconvConvert(const char* in, size_t inLen, int from, int to, bool strict, std::string& out) {
     const char* fromName = IconvName(from);
     const char* toName = IconvName(to);
     if (!fromName || !toName) return false;
-    iconv_t cd = iconv_open(toName, fromName);
+    iconv_t cd = Converter(from, to, fromName, toName);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string replacement = (to == CP_UTF16) ? std::string("?\0", 2) : std::string("?");
     size_t unit = (from == CP_UTF16) ? 2 : 1;
     out.clear();
@@ -91,7 +114,6 @@ bool IconvConvert(const char* in, size_t inLen, int from, int to, bool strict, s
         iconv(cd, nullptr, nullptr, &dst, &room);
         out.append(buf, dst - buf);
     }
-    iconv_close(cd);
     return ok;
 }
 

@@ -50,6 +50,31 @@ TEST_F(Qzlanguage, CharacterWithoutCounterpartBecomesQuestionMark) {
     EXPECT_EQ(AnsiString(toBig5_("x\xFF")), "x?");
 }
 
+// Texts far larger than the pieces the conversion works in come out as their lines would, with no
+// character cut in two where a piece ends, whether the text has line breaks, only other single bytes,
+// or none at all.
+TEST_F(Qzlanguage, LargeTextsConvertAsTheirParts) {
+    struct Case {
+        const char* simplified;
+        const char* traditional;
+        int times;
+    };
+    const Case cases[] = {
+        {"订单变更 选择单据日期\n", "訂單變更 選擇單據日期\n", 9000},
+        {"销货退回7", "銷貨退回7", 20000},
+        {"单据", "單據", 40000},
+    };
+    for (const auto& c : cases) {
+        AnsiString text, expected;
+        const AnsiString part = GB(c.simplified), converted = Big5(c.traditional);
+        for (int i = 0; i < c.times; ++i) {
+            text += part;
+            expected += converted;
+        }
+        EXPECT_TRUE(AnsiString(toBig5_(text.c_str())) == expected) << c.simplified;
+    }
+}
+
 TEST_F(Qzlanguage, LongTextsAndBuffersPerThread) {
     AnsiString longText;
     for (int i = 0; i < 20000; ++i) longText += GB("单据");
