@@ -176,6 +176,7 @@ void MakeOwnerFolders(const AnsiString& path) {
 
 // A new store file is readable by its owner only (SQLite gives its journals the same permissions).
 void CreateOwnerFile(const AnsiString& fileName) {
+    if (fileName.empty() || fileName[0] == ':') return; // SQLite's own names (":memory:")
     int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) close(fd);
 }

@@ -30,21 +30,22 @@ std::string Failure(const AnsiString& message) {
     return w.Data();
 }
 
+} // namespace
+
 // The objects of one client, by handle; released when the client goes.
-class SessionObjects {
+class TAppServerSession::Objects {
 public:
-    SessionObjects(const TAppServerListener::Factory& factory, int maxObjects)
-        : factory_(factory), maxObjects_(maxObjects) {}
+    Objects(const TServerObjectFactory& factory, int maxObjects) : factory_(factory), maxObjects_(maxObjects) {}
 
     // Answers one request; an empty answer means none is due (a release). A request that is not
     // understood ends the session; one whose contents are malformed is answered with the failure.
-    std::string Handle(const std::string& request, bool& greeted) {
+    std::string Handle(const std::string& request) {
         WireReader r(request);
         std::uint8_t op = r.U8();
-        if (!greeted) {
+        if (!greeted_) {
             if (op != wire::Hello || r.Bytes() != wire::kMagic || r.U16() != wire::kVersion)
                 throw EWireError("Not an application server client");
-            greeted = true;
+            greeted_ = true;
             return std::string(1, static_cast<char>(wire::Ok));
         }
         switch (op) {
@@ -122,11 +123,23 @@ private:
         }
     }
 
-    const TAppServerListener::Factory& factory_;
+    const TServerObjectFactory& factory_;
     const int maxObjects_;
     std::map<std::uint32_t, Variant> objects_;
     std::uint32_t next_ = 0;
+    bool greeted_ = false;
 };
+
+TAppServerSession::TAppServerSession(const TServerObjectFactory& factory, int maxObjects)
+    : objects_(std::make_unique<Objects>(factory, maxObjects)) {}
+
+TAppServerSession::~TAppServerSession() = default;
+
+std::string TAppServerSession::Handle(const std::string& request) {
+    return objects_->Handle(request);
+}
+
+namespace {
 
 // Sends a client the reason it is not served and closes its socket, without waiting on it: what it sent
 // is read first, so that closing sends an orderly end after the message rather than a reset.
@@ -219,7 +232,7 @@ void TAppServerListener::Admit(int fd) {
 
 void TAppServerListener::Serve(Session& session) {
     {
-        SessionObjects objects(factory_, limits_.maxObjects);
+        TAppServerSession objects(factory_, limits_.maxObjects);
         bool greeted = false;
         wire::FrameLimits frames{limits_.maxRequest, limits_.frameTimeoutMs, limits_.frameTimeoutMs};
         try {
@@ -227,7 +240,8 @@ void TAppServerListener::Serve(Session& session) {
             for (;;) {
                 frames.firstByteMs = greeted ? limits_.idleTimeoutMs : limits_.frameTimeoutMs;
                 if (!wire::ReadFrame(session.fd, request, frames)) break;
-                std::string reply = objects.Handle(request, greeted);
+                std::string reply = objects.Handle(request);
+                greeted = true;
                 if (!reply.empty()) wire::WriteFrame(session.fd, reply);
             }
         } catch (const EWireTimeout&) {

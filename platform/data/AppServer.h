@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace qz {
@@ -22,9 +23,28 @@ struct TAppServerLimits {
     int frameTimeoutMs = 30 * 1000;      // the greeting after connecting, a request once begun, a reply
 };
 
+using TServerObjectFactory = std::function<Variant(const AnsiString& progId)>;
+
+// The requests of one client: its greeting, then the creation of its server objects, calls on them and
+// their release. Handle answers a request ("" when no answer is due) and raises for a request that
+// ends the session (no greeting, an unknown request).
+class TAppServerSession {
+public:
+    // Objects are made by factory (CreateOleObject when none is given).
+    TAppServerSession(const TServerObjectFactory& factory, int maxObjects);
+    ~TAppServerSession();
+    TAppServerSession(const TAppServerSession&) = delete;
+    TAppServerSession& operator=(const TAppServerSession&) = delete;
+    std::string Handle(const std::string& request);
+
+private:
+    class Objects;
+    std::unique_ptr<Objects> objects_;
+};
+
 class TAppServerListener {
 public:
-    using Factory = std::function<Variant(const AnsiString& progId)>;
+    using Factory = TServerObjectFactory;
 
     // Objects are made by factory (CreateOleObject when none is given).
     explicit TAppServerListener(Factory factory = nullptr, TAppServerLimits limits = {});

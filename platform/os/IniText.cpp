@@ -23,7 +23,12 @@ bool ReadIniText(const AnsiString& fileName, std::vector<IniSection>& sections) 
     if (!in) return false;
     std::stringstream buffer;
     buffer << in.rdbuf();
-    AnsiString text = buffer.str();
+    ParseIniText(buffer.str(), sections);
+    return true;
+}
+
+void ParseIniText(AnsiString text, std::vector<IniSection>& sections) {
+    sections.clear();
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     IniSection* current = nullptr;
     size_t start = 0;
@@ -48,7 +53,6 @@ bool ReadIniText(const AnsiString& fileName, std::vector<IniSection>& sections) 
             current->entries.push_back(
                 IniEntry{TrimRight(line.substr(0, eq)), Unquote(Trim(line.substr(eq + 1)))});
     }
-    return true;
 }
 
 const IniSection* FindIniSection(const std::vector<IniSection>& sections, const AnsiString& name) {

@@ -16,6 +16,8 @@ struct IniSection {
 
 // Reads the file; false when it cannot be opened.
 bool ReadIniText(const AnsiString& fileName, std::vector<IniSection>& sections);
+// The sections of a settings text.
+void ParseIniText(AnsiString text, std::vector<IniSection>& sections);
 // The section of that name without regard to case, or nullptr.
 const IniSection* FindIniSection(const std::vector<IniSection>& sections, const AnsiString& name);
 const IniEntry* FindIniEntry(const IniSection& section, const AnsiString& name);

@@ -4,7 +4,9 @@
 #include "platform/core/Strings.h"
 #include "platform/os/IniText.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace qz {
 
@@ -28,9 +30,14 @@ AnsiString NormalKey(const AnsiString& key) {
 }
 
 // The registry file is small; it is read afresh at each opening so that a changed file is seen.
+// A missing file is an empty registry; one that cannot be read raises EOSError with the reason
+// (out of descriptors, no permission), which is no missing key.
 std::vector<IniSection> LoadRegistry() {
     std::vector<IniSection> sections;
-    ReadIniText(RegistryFileName(), sections);
+    const AnsiString file = RegistryFileName();
+    errno = 0;
+    if (!ReadIniText(file, sections) && errno != 0 && errno != ENOENT && errno != ENOTDIR)
+        throw EOSError("Cannot read the registry " + file + ": " + std::strerror(errno));
     return sections;
 }
 

@@ -27,7 +27,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
-            close(out[0]);
+            close_range(3, ~0U, 0); // nothing of the test's: a daemon left behind holds none of its pipes
             setenv("QZ_REGISTRY", registry.c_str(), 1);
             if (!database.empty()) setenv("QZ_TINSLEY_DB", database.c_str(), 1);
             execv(program.c_str(), const_cast<char* const*>(argv.data()));

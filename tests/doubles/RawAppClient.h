@@ -76,7 +76,7 @@ public:
         w.U8(wire::Invoke);
         w.U32(handle);
         w.Bytes(name);
-        w.U8(1); // a method
+        w.U8(static_cast<std::uint8_t>(DispatchKind::Method));
         w.U32(static_cast<std::uint32_t>(args.size()));
         for (const Variant& a : args) {
             w.U8(0);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <thread>
 
@@ -30,12 +31,18 @@ long ProcStatus(pid_t pid, const std::string& field) {
     return -1;
 }
 
-long OpenFiles(pid_t pid) {
+std::set<long> OpenFiles(pid_t pid) {
+    std::set<long> fds;
+    for (auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        fds.insert(std::stol(e.path().filename().string()));
+    return fds;
+}
+
+// The descriptor the process would get next.
+long LowestFree(pid_t pid) {
+    std::set<long> fds = OpenFiles(pid);
     long n = 0;
-    for (auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        (void)e;
-        ++n;
-    }
+    while (fds.count(n)) ++n;
     return n;
 }
 
@@ -155,19 +162,26 @@ TEST_F(QzAppServerLimits, MemoryStaysBoundedUnderOversizedFrames) {
 TEST_F(QzAppServerLimits, AcceptingGoesOnAfterTheDaemonRanOutOfDescriptors) {
     auto daemon = Start();
     ExpectServed(daemon->Port()); // its libraries loaded
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // and that session closed
     const pid_t pid = daemon->Pid();
     rlimit saved{};
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &saved), 0);
     rlimit none = saved;
-    none.rlim_cur = static_cast<rlim_t>(OpenFiles(pid));
+    none.rlim_cur = static_cast<rlim_t>(LowestFree(pid));
     ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+    {
+        // An accept already waiting holds the descriptor it will give: one client takes it.
+        RawAppClient first("127.0.0.1", daemon->Port());
+        EXPECT_TRUE(first.Hello());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     // The connection waits in the queue while accepting fails, and is served once descriptors are back.
     std::thread restore([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         prlimit(pid, RLIMIT_NOFILE, &saved, nullptr);
     });
-    ExpectServed(daemon->Port());
+    EXPECT_NO_THROW(ExpectServed(daemon->Port()));
     restore.join();
     ExpectServed(daemon->Port());
 }
@@ -177,14 +191,14 @@ TEST_F(QzAppServerLimits, ServerObjectsShareOneStoreAndAConnectionHoldsALimitedN
     RawAppClient client("127.0.0.1", daemon->Port());
     ASSERT_TRUE(client.Hello());
     const Variant power = VarArrayOf({AnsiString("DEMO"), AnsiString("ADMIN"), AnsiString("ROVANC"), AnsiString()});
-    const long before = OpenFiles(daemon->Pid());
+    const long before = static_cast<long>(OpenFiles(daemon->Pid()).size());
     for (int i = 0; i < 64; ++i) {
         std::string failure;
         std::uint32_t handle = client.Create("TinsleyS.dmTinsley", &failure);
         ASSERT_NE(handle, 0u) << i << ": " << failure;
         ASSERT_TRUE(client.Invoke(handle, "GetPower", {power}, &failure)) << i << ": " << failure;
     }
-    EXPECT_LT(OpenFiles(daemon->Pid()) - before, 16) << "descriptors taken by 64 server objects";
+    EXPECT_LT(static_cast<long>(OpenFiles(daemon->Pid()).size()) - before, 16) << "descriptors taken by 64 server objects";
     std::string failure;
     EXPECT_EQ(client.Create("TinsleyS.dmTinsley", &failure), 0u);
     EXPECT_EQ(failure, "A connection may hold 64 server objects at most; release one first");

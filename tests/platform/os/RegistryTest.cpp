@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qz;
 
@@ -61,6 +63,31 @@ TEST_F(RegistryTest, MissingFileHasNoKeys) {
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
     EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\Qz\\Corvane"));
+    setenv("QZ_REGISTRY", (dir_.path() + "none/registry.ini").c_str(), 1);
+    EXPECT_FALSE(reg.OpenKeyReadOnly("Software\\Qz\\Corvane"));
+}
+
+// A registry that is there but cannot be read is no registry without the key: the reason is raised.
+TEST_F(RegistryTest, AFileThatCannotBeReadRaisesWithTheReason) {
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit none = saved;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    AnsiString message;
+    try {
+        reg.OpenKeyReadOnly("Software\\Qz\\Corvane");
+    } catch (const EOSError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(message, "Cannot read the registry " + file_ + ": Too many open files");
+    EXPECT_TRUE(reg.OpenKeyReadOnly("Software\\Qz\\Corvane"));
 }
 
 } // namespace
