@@ -68,7 +68,25 @@ TEST_F(RegistryTest, MissingFileHasNoKeys) {
 }
 
 // A registry that is there but cannot be read is no registry without the key: the reason is raised.
+// A link that points at itself cannot be opened whoever runs the test.
 TEST_F(RegistryTest, AFileThatCannotBeReadRaisesWithTheReason) {
+    const std::string loop = dir_.path() + "loop.ini";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    setenv("QZ_REGISTRY", loop.c_str(), 1);
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    try {
+        reg.OpenKeyReadOnly("Software\\Qz\\Corvane");
+        ADD_FAILURE() << "no error raised";
+    } catch (const EOSError& e) {
+        EXPECT_EQ(AnsiString(e.what()), "Cannot read the registry " + loop + ": Too many levels of symbolic links");
+    }
+}
+
+// Out of descriptors, as a busy server may be. The sanitizers' runtime needs descriptors of its own to
+// check memory, so the case is left to the plain build.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(QZ_SANITIZED)
+TEST_F(RegistryTest, RunningOutOfDescriptorsRaisesWithTheReason) {
     rlimit saved{};
     getrlimit(RLIMIT_NOFILE, &saved);
     int lowest = dup(0);
@@ -89,5 +107,6 @@ TEST_F(RegistryTest, AFileThatCannotBeReadRaisesWithTheReason) {
     EXPECT_EQ(message, "Cannot read the registry " + file_ + ": Too many open files");
     EXPECT_TRUE(reg.OpenKeyReadOnly("Software\\Qz\\Corvane"));
 }
+#endif
 
 } // namespace
