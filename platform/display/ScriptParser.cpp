@@ -16,9 +16,9 @@ struct TVerbShape {
 };
 
 constexpr TVerbShape kVerbs[] = {
-    {"focus", 1, 1},   {"type", 1, 1},   {"key", 1, 1}, {"click", 1, 1}, {"set", 2, 2},  {"expect", 2, 2},
+    {"focus", 1, 1},   {"type", 1, 1},   {"key", 1, 1}, {"click", 1, 2}, {"set", 2, 2},  {"expect", 2, 2},
     {"answer", 1, -1}, {"dialog", 0, 0}, {"end", 0, 0}, {"shot", 1, 1},  {"wait", 1, 1},
-    {"pause", 1, 1},
+    {"pause", 1, 1},   {"dblclick", 1, 2},
 };
 
 int HexDigit(char c) {

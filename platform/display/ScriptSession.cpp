@@ -220,6 +220,18 @@ Word KeyOfChar(char ch, TShiftState& shift) {
     return 0;
 }
 
+// The point of a list view's row (from 0) where a click reaches its caption; the row must be shown.
+TPoint RowPoint(TControl& control, const AnsiString& path, const AnsiString& rowText) {
+    auto* list = dynamic_cast<TListView*>(&control);
+    if (!list) Refuse(path + " has no rows to click");
+    int row = StrToIntDef(rowText, -1);
+    if (row < 0 || row >= list->Items()->Count())
+        Refuse("row " + rowText + " of " + path + ": it has " + IntToStr(list->Items()->Count()) + " rows");
+    TRect r = list->ItemRect(row);
+    if (r.Top < 0 || r.Bottom > list->Height()) Refuse("row " + rowText + " of " + path + " is not shown");
+    return {r.Left + 8, (r.Top + r.Bottom) / 2};
+}
+
 // A point of the control where a click reaches the control itself: its centre, or the first point of
 // a grid over it not covered by a child.
 TPoint ClickPoint(TControl& control, const AnsiString& path) {
@@ -598,10 +610,21 @@ void TScriptSession::Run(TDisplayBackend& display, Context& context, const TScri
             display.InputClick(form, *pages, {(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2});
         } else if (auto* control = dynamic_cast<TControl*>(target)) {
             CheckReachable(control, path);
-            display.InputClick(form, *control, ClickPoint(*control, path));
+            TPoint at = args.size() > 1 ? RowPoint(*control, path, args[1].Text) : ClickPoint(*control, path);
+            display.InputClick(form, *control, at);
         } else {
             Refuse(path + " cannot be clicked");
         }
+    } else if (verb == "dblclick") {
+        const AnsiString& path = args[0].Text;
+        TControl* control = ControlAtPath(form, path);
+        TPoint at = args.size() > 1 ? RowPoint(*control, path, args[1].Text) : ClickPoint(*control, path);
+        // A click, then the second press of a double click and its release.
+        display.InputClick(form, *control, at);
+        Application->Deliver([&] {
+            control->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MakeLParam(at.X, at.Y));
+            control->Perform(WM_LBUTTONUP, 0, MakeLParam(at.X, at.Y));
+        });
     } else if (verb == "set") {
         TObject* holder = nullptr;
         const TPropInfo* prop = PropertyAt(form, args[0].Text, holder);

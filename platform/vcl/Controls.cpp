@@ -659,7 +659,8 @@ void TWinControl::DeliverKeyUp(Word key, TShiftState shift) {
 
 bool TWinControl::DoKeyDown(Word& key, TShiftState shift) {
     TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview() && static_cast<TWinControl*>(form)->DoKeyDown(key, shift))
+    if (form && form != this && form->KeyPreview() && FormPreviewsKeys() &&
+        static_cast<TWinControl*>(form)->DoKeyDown(key, shift))
         return true;
     KeyDown(key, shift);
     return key == 0;
@@ -667,7 +668,8 @@ bool TWinControl::DoKeyDown(Word& key, TShiftState shift) {
 
 bool TWinControl::DoKeyPress(char& key) {
     TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview() && static_cast<TWinControl*>(form)->DoKeyPress(key))
+    if (form && form != this && form->KeyPreview() && FormPreviewsKeys() &&
+        static_cast<TWinControl*>(form)->DoKeyPress(key))
         return true;
     KeyPress(key);
     return key == 0;
@@ -675,7 +677,8 @@ bool TWinControl::DoKeyPress(char& key) {
 
 bool TWinControl::DoKeyUp(Word& key, TShiftState shift) {
     TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview() && static_cast<TWinControl*>(form)->DoKeyUp(key, shift))
+    if (form && form != this && form->KeyPreview() && FormPreviewsKeys() &&
+        static_cast<TWinControl*>(form)->DoKeyUp(key, shift))
         return true;
     KeyUp(key, shift);
     return key == 0;

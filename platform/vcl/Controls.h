@@ -261,6 +261,9 @@ public:
     void DeliverKeyUp(Word key, TShiftState shift);
     // Keys the control handles itself instead of the dialog (a memo's Enter, a grid's arrows).
     virtual bool WantsKey(Word key, TShiftState shift) const { return false; }
+    // False while the keys go to an editor of the control's own that the form does not preview (a
+    // list view's in-place caption edit).
+    virtual bool FormPreviewsKeys() const { return true; }
 
     void DisableAlign() { ++alignDisabled_; }
     void EnableAlign();

@@ -168,6 +168,7 @@ bool TListItem::EditCaption() {
     if (!allow) return false;
     view->editing_ = this;
     view->editText_ = caption_;
+    view->editAll_ = true;
     return true;
 }
 
@@ -182,6 +183,17 @@ void TListItem::Delete() {
 
 QZ_CLASS_INFO(TListItems, TPersistent) {
     b.Public().Property("Count", &TListItems::Count);
+    b.Public().Property("Text", &TListItems::Text);
+}
+
+AnsiString TListItems::Text() const {
+    AnsiString text;
+    for (const TListItem* item : items_) {
+        if (!text.empty()) text += "; ";
+        text += item->Caption();
+        for (int i = 0; i < item->SubItems()->Count(); ++i) text += "|" + item->SubItems()->Get(i);
+    }
+    return text;
 }
 
 TListItems::~TListItems() {
@@ -576,6 +588,13 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         return;
     }
     if (checkboxes_ && button == mbLeft && x < 16) item->SetChecked(!item->Checked());
+    // A second click on the selected item edits its caption.
+    bool again = button == mbLeft && !shift.Contains(ssDouble) && !shift.Contains(ssCtrl) &&
+                 !shift.Contains(ssShift) && item->Selected() && item == focused_ && SelCount() == 1;
+    if (again && !editing_) {
+        item->EditCaption();
+        return;
+    }
     if (multiSelect_ && shift.Contains(ssCtrl))
         item->SetSelected(!item->Selected());
     else if (!item->Selected() || SelCount() > 1)
@@ -584,11 +603,20 @@ void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
 }
 
 bool TListView::WantsKey(Word key, TShiftState shift) const {
+    if (editing_) return true;
     return key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END || key == VK_PRIOR ||
            key == VK_NEXT || key == VK_LEFT || key == VK_RIGHT;
 }
 
 void TListView::KeyDown(Word& key, TShiftState shift) {
+    if (editing_) {
+        if (key == VK_RETURN || key == VK_ESCAPE) {
+            swallowChar_ = true;
+            EndEdit(key == VK_ESCAPE);
+        }
+        key = 0;
+        return;
+    }
     TCustomControl::KeyDown(key, shift);
     int n = items_->Count();
     if (n == 0 || key == 0) return;
@@ -613,6 +641,41 @@ void TListView::KeyDown(Word& key, TShiftState shift) {
         SetItemFocused(items_->Item(next));
     }
     key = 0;
+}
+
+void TListView::KeyPress(char& key) {
+    if (swallowChar_) {
+        swallowChar_ = false;
+        key = 0;
+        return;
+    }
+    if (!editing_) {
+        TCustomControl::KeyPress(key);
+        return;
+    }
+    auto ch = static_cast<unsigned char>(key);
+    // The first key replaces the text, selected as a whole when the edit starts.
+    if (editAll_ && (key == '\b' || ch >= 0x20)) {
+        editAll_ = false;
+        editText_.clear();
+    }
+    if (key == '\b') {
+        // A double-byte character goes as a whole: the last character starts after the lead bytes
+        // before it have taken their trail bytes.
+        size_t last = 0;
+        for (size_t i = 0; i < editText_.size(); i += static_cast<unsigned char>(editText_[i]) >= 0x81 ? 2 : 1)
+            last = i;
+        editText_.erase(last);
+    } else if (ch >= 0x20 && ch != 0x7F) {
+        editText_ += key;
+    }
+    key = 0;
+    Invalidate();
+}
+
+void TListView::DoExit() {
+    if (editing_) EndEdit(false);
+    TCustomControl::DoExit();
 }
 
 void TListView::Paint() {
@@ -646,7 +709,7 @@ void TListView::Paint() {
             if (col == 0 && checkboxes_) cell.Left += 16;
             left += w;
             AnsiString text =
-                col == 0 ? item->Caption()
+                col == 0 ? (item == editing_ ? editText_ : item->Caption())
                          : (col - 1 < item->SubItems()->Count() ? item->SubItems()->Get(col - 1) : "");
             bool lit = highlight && (col == 0 || rowSelect_);
             c->Brush().SetColor(lit ? clHighlight : Color());

@@ -116,6 +116,8 @@ public:
     explicit TListItems(TListView* owner = nullptr) : view_(owner) {}
     ~TListItems() override;
     int Count() const { return static_cast<int>(items_.size()); }
+    // The rows for people and scripts: each caption with its sub-items after "|", rows joined by "; ".
+    AnsiString Text() const;
     TListItem* Item(int index) const;
     TListItem* operator[](int index) const { return Item(index); }
     TListItem* Add();
@@ -223,6 +225,9 @@ public:
     void SetEditText(const AnsiString& v) { editText_ = v; }
     // Ends the edit: unless cancelled, OnEdited may change the text, which becomes the caption.
     void EndEdit(bool cancel);
+    // Keys typed while editing go to the edit, not to the dialog or the form: characters are added,
+    // Back removes the last one, Enter ends the edit and Esc cancels it.
+    bool FormPreviewsKeys() const override { return !editing_ && !swallowChar_; }
 
     // The user's click on a column header.
     void ClickColumn(int index);
@@ -257,6 +262,9 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(Word& key, TShiftState shift) override;
     bool WantsKey(Word key, TShiftState shift) const override;
+    void KeyPress(char& key) override;
+    // Leaving the list ends its edit.
+    void DoExit() override;
     // Re-sorts after a change when the sort type asks for it (not while updating).
     void SortIfNeeded(bool textChanged, bool dataChanged);
     void ItemDeleting(TListItem* item);
@@ -294,6 +302,8 @@ private:
     TListItem* focused_ = nullptr;
     TListItem* editing_ = nullptr;
     AnsiString editText_;
+    bool swallowChar_ = false; // the character of the key that ended the edit
+    bool editAll_ = false;     // the whole text is selected, as when the edit starts
     int topIndex_ = 0;
     bool sortPending_ = false;
     bool sorting_ = false;
