@@ -228,6 +228,7 @@ QZ_CLASS_INFO(TfrmBaseOpt, TfrmBaseGene) {
     b.Method("btnSpdClick", &TfrmBaseOpt::btnSpdClick);
     b.Method("miOKExitClick", &TfrmBaseOpt::miOKExitClick);
     b.Method("miOKNoExitClick", &TfrmBaseOpt::miOKNoExitClick);
+    b.Method("btnInsertClick", &TfrmBaseOpt::btnInsertClick);
     b.Method("rdoQueueClick", &TfrmBaseOpt::rdoQueueClick);
     b.Method("rdoExceptTimeClick", &TfrmBaseOpt::rdoExceptTimeClick);
     b.Method("edDateEnter", &TfrmBaseOpt::edDateEnter);

@@ -117,6 +117,8 @@ public:
     void btnSpdClick(TObject* Sender);
     void miOKExitClick(TObject* Sender);
     void miOKNoExitClick(TObject* Sender);
+    // Saves the conditions as a plan named in the save-plan dialog, with its dynamic dates.
+    void btnInsertClick(TObject* Sender);
     // The job queue or real time: no start moment.
     void rdoQueueClick(TObject* Sender);
     // A given moment: the date and time are entered, the date is required.

@@ -232,7 +232,6 @@ void TfrmBaseOpt::meEndDateExit(TObject*) {
     DateToParam(meEndDate->Text(), end);
     if (!IsValidYMD(start) || !IsValidYMD(end)) return;
     if (end < start) {
-        FInvalid = true;
         FCheckingDate = true;
         try {
             ReportMessages("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());
@@ -242,6 +241,8 @@ void TfrmBaseOpt::meEndDateExit(TObject*) {
             throw;
         }
         FCheckingDate = false;
+        // After the focus is back: entering the date field clears the flag.
+        FInvalid = true;
     } else {
         FInvalid = false;
     }
