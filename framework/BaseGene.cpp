@@ -186,9 +186,6 @@ void TfrmBaseGene::SetRequiredFields(const AnsiString& Names) {
     BaseGeneSetRequiredFields(*this, Names);
 }
 
-bool TfrmBaseGene::RunInProcess(const std::vector<Variant>&) {
-    return false;
-}
 void TfrmBaseGene::PrepareDataSets() {
     BaseGenePrepareDataSets(*this);
 }

@@ -116,7 +116,12 @@ public:
     virtual void DefineModule();
     virtual void PickPhrase(TControl* Control);
     virtual void SetRequiredFields(const AnsiString& Names);
-    virtual bool RunInProcess(const std::vector<Variant>& JobValues);
+    // Runs a job in this process through the program's server-side module library (ModuleBase + "S.DLL"
+    // in a work-library folder); false when the library cannot be found, loaded or run.
+    virtual bool RunInProcess(const AnsiString& JobId, const AnsiString& ModuleBase, const AnsiString& JobId2,
+                              int Count, const Variant& Values, const AnsiString& DbName, const AnsiString& Kind,
+                              const AnsiString& ServerClass, const AnsiString& UserCode,
+                              const AnsiString& CompanyCode, const AnsiString& Extra);
     virtual void PrepareDataSets();
     virtual void InitServices();
     virtual bool InitFromHost(const Variant& Params);
@@ -226,6 +231,8 @@ public:
     TControl* FLastFocused = nullptr;
     bool FSystemPageReady = false;
     bool FWantLog = false;
+    // GetOptionTexts has collected the condition texts (element 10 of an in-process run).
+    bool FTextsCollected = false;
     // Close requests that arrive while InitFromHost runs (in the loop of a message box it shows) wait
     // until it has returned, so the window is never freed under it.
     bool FInitializing = false;

@@ -119,6 +119,7 @@ bool BaseGeneCollectParams(TfrmBaseGene& w) {
 bool BaseGeneGetOptionTexts(TfrmBaseGene& w, Variant& texts, int index) {
     try {
         texts[index + w.FBaseOptionCount] = VarArrayOf({w.lblToday->Caption(), AnsiString("edPrintDate")});
+        w.FTextsCollected = true;
         return true;
     } catch (const std::exception&) {
         AnsiString text;

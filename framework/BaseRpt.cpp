@@ -59,8 +59,12 @@ void TfrmBaseRpt::DefineModule() {
 }
 
 bool TfrmBaseRpt::InitFromHost(const Variant& Params) {
-    bool result = TfrmBaseOpt::InitFromHost(Params);
-    if (!result) return false;
+    bool result = TfrmBaseOpt::InitFromHost(Params) && InitReportOptions();
+    SetupQueryButtons();
+    return result;
+}
+
+bool TfrmBaseRpt::InitReportOptions() {
     try {
         LoadNoteDefaults();
         if (UpperCase(FJobKind) == "F") {
@@ -128,6 +132,13 @@ QZ_CLASS_INFO(TfrmBaseRpt, TfrmBaseOpt) {
     b.Method("edNoteIDEnter", &TfrmBaseRpt::edNoteIDEnter);
     b.Method("edNoteIDExit", &TfrmBaseRpt::edNoteIDExit);
     b.Method("edSignInIDExit", &TfrmBaseRpt::edSignInIDExit);
+    b.Field("btnQuery", &TfrmBaseRpt::btnQuery);
+    b.Field("btnDesign", &TfrmBaseRpt::btnDesign);
+    b.Field("btnWebDesign", &TfrmBaseRpt::btnWebDesign);
+    b.Method("btnQueryClick", &TfrmBaseRpt::btnQueryClick);
+    b.Method("btnDesignClick", &TfrmBaseRpt::btnDesignClick);
+    b.Method("btnWebDesignClick", &TfrmBaseRpt::btnWebDesignClick);
+    b.Method("btnPeriodClick", &TfrmBaseRpt::btnPeriodClick);
 }
 
 } // namespace qz

@@ -12,6 +12,8 @@ class TEdit;
 class TF2Button;
 class TGroupBox;
 class TLabel;
+class TBitBtn;
+class TfrmRunningWinC;
 
 // The controls of one block of report lines (the footer or the sign-in) and where the server keeps
 // its texts: the kind of the block in "CMSMS" and the catalogue text of a number it does not know.
@@ -59,6 +61,10 @@ public:
     TEdit* edSignIn1 = nullptr;
     TEdit* edSignIn2 = nullptr;
     TEdit* edSignIn3 = nullptr;
+    // The button panel: the direct query, the design and the web report.
+    TBitBtn* btnQuery = nullptr;
+    TBitBtn* btnDesign = nullptr;
+    TBitBtn* btnWebDesign = nullptr;
 
     // Published handlers.
     void FormCreate(TObject* Sender);
@@ -71,6 +77,15 @@ public:
     // A changed number is checked; the focus stays on a number the server does not know.
     void edNoteIDExit(TObject* Sender);
     void edSignInIDExit(TObject* Sender);
+    // The report run in this process at once ("直接查询"); with the program's log the job is registered
+    // first.
+    void btnQueryClick(TObject* Sender);
+    // The job registered, the report run in this process and opened by the queue manager ("设计报表").
+    void btnDesignClick(TObject* Sender);
+    // The job registered, run as a web report and opened in a browser on the company's web-report site.
+    void btnWebDesignClick(TObject* Sender);
+    // After the period button: the query and design buttons follow it.
+    void btnPeriodClick(TObject* Sender);
 
     // Overrides.
     void SetupSystemPage() override;
@@ -86,6 +101,8 @@ public:
     void BuildPlanProps() override;
     // F2 in the footer or sign-in number opens its lookup.
     void DoF2Key(Word Key, TControl* Control) override;
+    // Action 3 designs the report, action 4 queries it; the window closes after either.
+    bool RunHostAction(int Action) override;
 
     // New operations.
     // The program's default footer and sign-in ("CMSMT"); a block the program fixes is read-only.
@@ -96,6 +113,15 @@ public:
     bool CheckSignInId(const AnsiString& Id, bool Warn);
     // The report font of a job of type "F", by the interface conversion kind.
     void SetReportFont();
+    // btnQuery and btnDesign enabled on a local server only; btnQuery disabled when the program's record
+    // in "ADMMB" says the report is not run in the client.
+    void SetupQueryButtons();
+    // Shows (and starts) or frees the window "报表开启中，请稍候...".
+    void ShowRunningWindow(bool Show);
+    // The address of the web report of a registered job on the site.
+    AnsiString WebReportAddress(const AnsiString& Site, const AnsiString& JobNo, TDateTime Moment);
+    // Opens an address in a browser window without menu, address and tool bars.
+    void OpenInBrowser(const AnsiString& Address);
 
     TReportLines NoteLines() const;
     TReportLines SignInLines() const;
@@ -107,8 +133,23 @@ public:
     int FFontSize = 0;
     int FPrintWidth = 0;
     AnsiString FLastLookupId;
+    TfrmRunningWinC* FRunningWindow = nullptr;
 
 private:
+    // The request registered with Request1 and this computer's name: the job number, "ERROR" when
+    // the server refuses it or the call fails.
+    AnsiString RegisterJob();
+    // The in-process run of a registered (or unregistered) job with the window's report values.
+    bool RunReport(const AnsiString& JobNo);
+    // "sFailedReason" with the queued texts in an error box.
+    void ShowRunFailure(const char* Key, const char* Default);
+    void ShowReportError(const char* Key, const char* Default);
+    // The server's error of a refused registration ("E;000013").
+    void ReportRefusedJob();
+    void UpdateJobStatus(const AnsiString& JobNo);
+    // What InitFromHost adds once the job options are set up: the footer and sign-in defaults, the
+    // conditions of job type "F", the date types and the font.
+    bool InitReportOptions();
     // Job type "F": three font conditions join the framework's.
     bool HasFontConditions() const;
     void ShowOutputFlags();
@@ -119,5 +160,10 @@ private:
     void LeaveLinesId(const TReportLines& Block);
     void LookupLines(const TReportLines& Block);
 };
+
+// The report job number of a job: its first 8 characters followed by "0001".
+AnsiString ReportJobNumber(const AnsiString& JobNo);
+// The computer's name as a 16-byte buffer takes it; "Unknown" when it cannot be read or does not fit.
+AnsiString GetMachineName();
 
 } // namespace qz

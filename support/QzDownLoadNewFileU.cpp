@@ -13,4 +13,9 @@ bool WriteDownloadLog(const AnsiString& name, const AnsiString& text, const Ansi
     }
 }
 
+bool UpdateFileFromServer(const AnsiString&, const AnsiString&, AnsiString& Msg, bool) {
+    Msg.clear();
+    return true;
+}
+
 } // namespace qz

@@ -53,6 +53,8 @@ TTableInfo DocumentTable(const char* name, const char* caption, bool sales) {
 // QzINTMA, the company's integration settings: MA001 (key, the setting), MA002 (what it is), MA003 (its
 // value): "StartupPortal" ("Y": the portal is switched on) and "Portal WS" (its web service's address).
 // PHRASES, the users' phrases: USERCODE (empty for every user), PHRASENO, PHRASE.
+// CMSMA, the company: MA001 (key, "" for the company itself), MA002 (its name), MA003 (the address of its
+// web-report site); check kind "02" answers the site's address and the name.
 const std::vector<TTableInfo>& Tables() {
     static const std::vector<TTableInfo> tables = {
         DocumentTable("COPTC", "订单", true),
@@ -117,6 +119,12 @@ const std::vector<TTableInfo>& Tables() {
          {"USERCODE", "PHRASENO"},
          {{"PHRASENO", "序号", 50}, {"PHRASE", "常用短语", 300}},
          nullptr},
+        {"CMSMA",
+         "公司信息",
+         {"MA001"},
+         {{"MA002", "公司名称", 160}, {"MA003", "web报表网址", 240}},
+         nullptr,
+         {{"02", {"MA003", "MA002"}}}},
     };
     return tables;
 }
@@ -246,6 +254,11 @@ TCompanyDb::TCompanyDb(const AnsiString& fileName) : fileName_(fileName) {
                 if (made < 2) CreateReportLines();
                 CreatePortalSettings();
                 Exec("PRAGMA user_version = 3");
+            }
+            if (made < 4) {
+                CreateTables();
+                CreateCompanyRecord();
+                Exec("PRAGMA user_version = 4");
             }
             Exec("COMMIT");
         } catch (...) {
@@ -475,6 +488,12 @@ void TCompanyDb::CreateReportLines() {
         program->Bind(GB(l->Line1)).Bind(GB(l->Line2)).Bind(GB(l->Line3));
     }
     program->Step();
+}
+
+void TCompanyDb::CreateCompanyRecord() {
+    auto add = Insert("CMSMA", {"MA001", "MA002", "MA003"});
+    add->Bind(AnsiString()).Bind(GB("演示贸易有限公司")).Bind(AnsiString(kDemoReportSiteUrl));
+    add->Step();
 }
 
 void TCompanyDb::CreatePortalSettings() {

@@ -90,6 +90,8 @@ private:
     void CreateReportLines();
     // The portal settings of the company (added by version 3): switched off, at the demo's address.
     void CreatePortalSettings();
+    // The company's own record with its web-report site (added by version 4).
+    void CreateCompanyRecord();
 
     AnsiString fileName_;
     sqlite3* db_ = nullptr;
@@ -97,6 +99,9 @@ private:
 
 // The address of the portal web service in the demo data (the stand-in qzportal listens there).
 constexpr const char* kDemoPortalUrl = "http://127.0.0.1:18090/portal";
+
+// The address of the company's web-report site in the demo data (the stand-in qzreportsite listens there).
+constexpr const char* kDemoReportSiteUrl = "http://127.0.0.1:18091";
 
 // Where the host keeps the company database: QZ_COMPANY_DB; else "Data/company.db" beside the client
 // folder the registry names; else "Data/company.db" in hostDataFolder.

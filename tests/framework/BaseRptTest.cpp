@@ -272,11 +272,8 @@ TEST_F(BaseRptTest, TheCompanysDateTypesAndTheValueSent) {
 TEST_F(BaseRptTest, AJobOfTypeFEndsInSevenFrameworkConditionsWithoutADirectQuery) {
     for (int module : {0, 2}) {
         TfrmReportProbe* w = NewReport(module, "F");
-        auto* query = new TButton(w);
-        query->SetName("btnQuery");
-        query->SetParent(w->Panel1);
         ASSERT_TRUE(w->InitFromHost(HostParams(5)));
-        EXPECT_FALSE(query->Visible());
+        EXPECT_FALSE(w->btnQuery->Visible());
         EXPECT_EQ(w->FBaseOptionCount, 7);
         const int n = module + 7;
         ASSERT_EQ(w->FOptionCount, n);
