@@ -36,7 +36,7 @@ void Usage(FILE* out) {
     std::fprintf(
         out,
         "usage: qzhost [--module PATH] [--params user,company,db,hostwindow,reserved] [--headless]\n"
-        "              [--press BUTTON] [--screenshot FILE] [--script FILE]\n"
+        "              [--press BUTTON] [--screenshot FILE] [--script FILE] [--action N]\n"
         "  --module PATH      the module to load (default: ../lib/RovanC.so beside this program)\n"
         "  --params LIST      host parameters, comma separated; fewer than five are passed as given\n"
         "  --headless         no windows: modal windows are answered by pressing a button\n"
@@ -44,6 +44,8 @@ void Usage(FILE* out) {
         "  --screenshot FILE  write a PNG of the module's window once it is shown\n"
         "  --script FILE      run the session script FILE (- for standard input) on the module's window;\n"
         "                     exit status 3 when a line fails or an expectation does not hold\n"
+        "  --action N         once the window is shown, send it host command N (0 check, 1 or 2 submit,\n"
+        "                     3 design, 4 query) with an empty condition set\n"
         "  --portal           switch the company's portal on; its web service (qzportal) runs beside the\n"
         "                     host, as it does whenever the company database has the portal on\n");
 }
@@ -103,9 +105,25 @@ private:
     pid_t pid_ = -1;
 };
 
-void OnNotify(void*, int code, TDLLBaseController*) {
+// The host command sent once the window has been shown (--action); -1 for none.
+int hostAction = -1;
+
+// The host command payload: the action and an empty condition set of the window.
+Variant HostCommand(int action) {
+    Variant conditions = VarArrayOf({VarArrayCreate({0, -1}, varVariant), VarArrayCreate({0, -1}, varVariant)});
+    return VarArrayOf({Variant(), VarArrayOf({action, VarArrayOf({true, conditions})})});
+}
+
+void OnNotify(void*, int code, TDLLBaseController* controller) {
     std::printf("notify 0x%x\n", code);
     std::fflush(stdout);
+    if (code == 0x110 && hostAction >= 0) {
+        int action = hostAction;
+        hostAction = -1;
+        int rc = CallSlot<int, const Variant&>(controller, slotExecuteCommand, HostCommand(action));
+        std::printf("ExecuteCommand=%d\n", rc);
+        std::fflush(stdout);
+    }
 }
 
 // The host parameter array: strings, the host window as an integer, the reserved value as given.
@@ -169,7 +187,13 @@ int main(int argc, char** argv) {
             screenshot = argv[++i];
         else if (arg == "--script" && hasValue)
             scriptFile = argv[++i];
-        else if (arg == "--headless")
+        else if (arg == "--action" && hasValue) {
+            hostAction = StrToIntDef(argv[++i], -1);
+            if (hostAction < 0) {
+                std::fprintf(stderr, "qzhost: --action takes a number from 0, not '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (arg == "--headless")
             headless = true;
         else if (arg == "--portal")
             portal = true;

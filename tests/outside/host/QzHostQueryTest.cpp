@@ -175,6 +175,27 @@ TEST_F(QzHostQuery, DesignRegistersTheJobAndTheQueueManagerOpensItsReport) {
               Documents(installation_.CompanyDb(), "COPTC", "STATE IN ('U', 'u')"));
 }
 
+// The host's commands 4 and 3 run the query or the design on the window's conditions, then close it.
+TEST_F(QzHostQuery, HostActionsRunTheQueryOrTheDesignAndCloseTheWindow) {
+    const std::string env = "QZ_DISPLAY=headless QZ_REGISTRY=" + installation_.Registry();
+    HostRun query = RunHost(installation_.Dir(), env, "--headless --action 4");
+    EXPECT_EQ(query.status, 0) << query.output;
+    std::vector<std::string> expected = Documents(installation_.CompanyDb(), "COPTC", "STATE IN ('U', 'u')");
+    const std::string pdf = installation_.ReportFolder() + "ROVANC0001.pdf";
+    EXPECT_EQ(query.output, std::string(kStart) + kWindow + "报表已生成: " + pdf + " (" +
+                                std::to_string(expected.size()) + " 笔, 1 页);  -> OK\n" +
+                                "ExecuteCommand=0\nnotify 0x120\nnotify 0x130\nResultCode=2\nResultValue=\n");
+    EXPECT_EQ(HtmlRows(ReadFile(installation_.ReportFolder() + "ROVANC0001.html")), expected);
+    EXPECT_EQ(RunProgram(QZ_BIN_DIR "/qzjobs list").output, "");
+
+    HostRun design = RunHost(installation_.Dir(), env, "--headless --action 3");
+    EXPECT_EQ(design.status, 0) << design.output;
+    std::string job = OnlyJob();
+    EXPECT_EQ(design.output, std::string(kStart) + "queue manager: report " + installation_.ReportFolder() +
+                                 "ROVANC" + job + job.substr(0, 8) + "0001.pdf\nExecuteCommand=0\n" +
+                                 "notify 0x120\nnotify 0x130\nResultCode=2\nResultValue=" + job + "\n");
+}
+
 // The pairs of a web-report address in their order, each "key=value" as it stands in the address.
 std::vector<std::string> Pairs(const std::string& query) {
     std::vector<std::string> pairs;
