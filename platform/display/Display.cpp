@@ -63,6 +63,22 @@ bool TDisplayBackend::ModalStep(TCustomForm* form, int step) {
             Frame();
             return session->ModalStep(*this, form, step);
         }
+    // A dialog shown before the window of a script: the script cannot reach it yet, so it is answered
+    // on every display as a headless run answers it (the button to press, else OK), then cancelled.
+    if (scriptText_ && form != SessionWindow() && !(script_ && script_->Started())) {
+        if (step == 0) {
+            if (auto press = EnvironmentModalDriver()) {
+                Frame();
+                press(*form);
+                return true;
+            }
+        }
+        if (step <= 1) {
+            form->SetModalResult(mrCancel);
+            return true;
+        }
+        return false;
+    }
     return DefaultModalStep(form, step);
 }
 
