@@ -1,7 +1,7 @@
 // QzBrowser.so: the browser behind "InternetExplorer.Application". It keeps the window's place, size
 // and bars as they are set, and Navigate opens the address in a browser window of that size without
 // menu, address and tool bars (Chromium's application window when it is installed, the desktop's
-// browser otherwise), started without a shell; headless it prints the address.
+// browser otherwise), started without a shell when there is a desktop; it prints the address it opens.
 #include "outside/reportlib/Desktop.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
@@ -52,11 +52,9 @@ private:
             throw EOleError("The browser opens web addresses only: " + address);
         int left = Setting("left", 0), top = Setting("top", 0);
         int width = Setting("width", 1024), height = Setting("height", 720);
-        if (!DesktopAvailable()) {
-            std::printf("browser: %s (%dx%d at %d,%d)\n", address.c_str(), width, height, left, top);
-            std::fflush(stdout);
-            return;
-        }
+        std::printf("browser: %s (%dx%d at %d,%d)\n", address.c_str(), width, height, left, top);
+        std::fflush(stdout);
+        if (!DesktopAvailable()) return;
         AnsiString chromium = Chromium();
         int pid = chromium.empty()
                       ? StartProcess("xdg-open", {address})

@@ -1,6 +1,6 @@
 // MarbeckC.so: the queue manager "MarbeckC.Class1". OpenReport([[job number, report job number, user
 // code, code], user code, show]) opens the job's report from the installation's report folder with the
-// desktop's viewer (started without a shell); headless it prints the report's path. It answers 0 when
+// desktop's viewer (started without a shell) when there is a desktop, and prints its path. It answers 0 when
 // the report was opened, 1 when the job has no report, 2 when the viewer cannot be started and 3 for
 // arguments it cannot read.
 #include "outside/reportlib/Desktop.h"
@@ -54,12 +54,9 @@ private:
         AnsiString folder = ReportFolder();
         AnsiString report = folder.empty() || jobNo.empty() ? AnsiString() : FindReport(folder, jobNo, reportJobNo);
         if (report.empty()) return 1;
-        if (!DesktopAvailable()) {
-            std::printf("queue manager: report %s\n", report.c_str());
-            std::fflush(stdout);
-            return 0;
-        }
-        if (ShellOpen(report)) return 0;
+        std::printf("queue manager: report %s\n", report.c_str());
+        std::fflush(stdout);
+        if (!DesktopAvailable() || ShellOpen(report)) return 0;
         // Without the desktop's handler: Chromium's viewer.
         for (const char* browser : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
             if (FileExists(browser) && StartProcess(browser, {report}) > 0) return 0;
