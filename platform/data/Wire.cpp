@@ -1,5 +1,6 @@
 #include "platform/data/Wire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -136,14 +137,15 @@ Variant WireReader::VarAt(int depth) {
             auto hi = static_cast<std::int32_t>(U32());
             long long len = static_cast<long long>(hi) - lo + 1;
             if (len < 0) throw EWireError("Invalid array bounds in message");
-            count *= len;
-            // Every element takes at least two bytes, so the rest of the message bounds the count.
-            if (count > static_cast<long long>(data_.size() - pos_) / 2)
-                throw EWireError("Invalid array size in message");
-            if (count > elementsLeft_) throw EWireError("Too many array elements in one message");
+            // Capped past the limit without overflowing; a later empty dimension may still make it 0.
+            const long long cap = elementsLeft_ + 1;
+            count = len != 0 && count > cap / len ? cap : std::min(count * len, cap);
             bounds.push_back(lo);
             bounds.push_back(hi);
         }
+        // Every element takes at least two bytes, so the rest of the message bounds the count.
+        if (count > static_cast<long long>(data_.size() - pos_) / 2) throw EWireError("Invalid array size in message");
+        if (count > elementsLeft_) throw EWireError("Too many array elements in one message");
         elementsLeft_ -= count;
         TVarType element = t & varTypeMask;
         Variant a = VarArrayCreate(bounds, element);

@@ -65,6 +65,11 @@ TEST(Wire, ArraysKeepBoundsAndNesting) {
     EXPECT_EQ(t[5].AsInteger(), 9);
 
     EXPECT_EQ(VarArrayHighBound(RoundTrip(empty), 1), -1);
+
+    // Ten by none: no elements, however long the first dimension, and nothing after the bounds.
+    Variant flat = RoundTrip(VarArrayCreate({0, 9, 1, 0}, varByte));
+    EXPECT_EQ(VarArrayHighBound(flat, 1), 9);
+    EXPECT_EQ(flat.ElementCount(), 0);
 }
 
 TEST(Wire, ObjectsDoNotTravel) {
