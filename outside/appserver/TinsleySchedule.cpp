@@ -134,8 +134,11 @@ std::vector<TDateTime> PlannedRuns(const TJobSchedule& Schedule, TDateTime First
         case 0: run += s.Every; break;
         case 1: run += 7 * s.Every; break;
         case 2: run = RunInMonth(s, MonthStart(run, s.Every)) + time; break;
-        default: run += s.Hours / 24; break;
+        // From the first run, so that steps do not add up their rounding.
+        default: run = First + runs.size() * s.Hours / 24; break;
         }
+        // A step too small to move the moment (or past the calendar) plans no further run.
+        if (!(run > runs.back()) || !std::isfinite(run)) break;
     }
     return runs;
 }

@@ -50,6 +50,9 @@ TEST(TinsleyScheduleTest, RunsFollowTheCycleWithinTheRange) {
         // every 1.5 hours from the moment of the request, until the end of its day
         {Schedule("00:00", VarArrayOf({3, 1.5}), VarArrayOf({"20261209", 2, "20261209"})),
          EncodeDate(2026, 12, 9) + EncodeTime(20, 15, 0, 0), "20261209 20:15 20261209 21:45 20261209 23:15"},
+        // a step of hours too small to move the moment: the first run only
+        {Schedule("00:00", VarArrayOf({3, 1e-120}), VarArrayOf({"20261209", 0})),
+         EncodeDate(2026, 12, 9) + EncodeTime(8, 0, 0, 0), "20261209 08:00"},
         // an end before the first run: none
         {Schedule("00:00", VarArrayOf({0, "1"}), VarArrayOf({"20261209", 2, "20261208"})), EncodeDate(2026, 12, 9),
          ""},
