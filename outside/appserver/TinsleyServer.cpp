@@ -1,6 +1,7 @@
 #include "outside/appserver/TinsleyServer.h"
 
 #include "outside/appserver/TinsleyRequest.h"
+#include "outside/appserver/TinsleyRunner.h"
 #include "outside/appserver/TinsleyStore.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -86,16 +88,31 @@ PlanKey Key(const Variant& v, const AnsiString& what) {
     return {Text(e[0]), Text(e[1]), Text(e[2])};
 }
 
+// A store with the runner of its jobs; the runner stops before the store closes.
+struct TSharedStore {
+    std::unique_ptr<TinsleyStore> Store;
+    std::unique_ptr<TJobRunner> Runner;
+    ~TSharedStore() { Runner.reset(); }
+};
+
 // The store of a database file, one for every server object of the process that uses the file (an
-// object opening its own would take descriptors per object); closed with the last such object.
+// object opening its own would take descriptors per object), with one job runner; closed with the last
+// such object.
 std::shared_ptr<TinsleyStore> SharedStore(const AnsiString& fileName) {
     static std::mutex mutex;
     static std::map<AnsiString, std::weak_ptr<TinsleyStore>> stores;
     std::lock_guard lock(mutex);
     std::weak_ptr<TinsleyStore>& slot = stores[fileName];
     if (auto store = slot.lock()) return store;
-    auto store = std::make_shared<TinsleyStore>(fileName);
-    ImportRights(*store);
+    auto shared = std::make_shared<TSharedStore>();
+    shared->Store = std::make_unique<TinsleyStore>(fileName);
+    ImportRights(*shared->Store);
+    try {
+        shared->Runner = TJobRunner::StartFor(*shared->Store);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "job runner: not started: %s\n", e.what());
+    }
+    std::shared_ptr<TinsleyStore> store(shared, shared->Store.get());
     slot = store;
     return store;
 }
@@ -131,6 +148,8 @@ public:
         });
         RegisterMethod("GetPower", [this](DispArgs& a) { return GetPower(a[0]); });
         RegisterMethod("SQLType", [](DispArgs&) { return Variant(kSqlType); });
+        // Opens the store (and starts its job runner): the daemon does so when it starts.
+        RegisterMethod("OpenStore", [this](DispArgs&) { return Answer([&] { Store(); return AnsiString(); }); });
         RegisterMethod("Request", [this](DispArgs& a) { return Request(a[0], nullptr); });
         RegisterMethod("Request1", [this](DispArgs& a) {
             AnsiString computer = VarIsArray(a[1]) || VarIsObject(a[1]) ? AnsiString() : VarToStr(a[1]);

@@ -1,5 +1,6 @@
 #include "outside/appserver/TinsleyStore.h"
 
+#include "outside/appserver/TinsleyRequest.h"
 #include "platform/core/CodePages.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -49,7 +51,38 @@ CREATE TABLE IF NOT EXISTS RIGHTS (
   LIMITKIND BLOB NOT NULL,
   LIMITS BLOB NOT NULL,
   PRIMARY KEY (USERCODE, PROGRAMME));
+CREATE TABLE IF NOT EXISTS RUNS (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  JOBNO INTEGER NOT NULL,
+  PLANNED REAL NOT NULL,
+  SEQ INTEGER NOT NULL,
+  EXTRA INTEGER NOT NULL,
+  STATE BLOB NOT NULL,
+  STARTED REAL NOT NULL,
+  ENDED REAL NOT NULL,
+  REPORT BLOB NOT NULL,
+  MESSAGE BLOB NOT NULL,
+  OWNER BLOB NOT NULL,
+  UNIQUE (JOBNO, PLANNED));
+CREATE TABLE IF NOT EXISTS MESSAGES (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  USERCODE BLOB NOT NULL,
+  JOBNO INTEGER NOT NULL,
+  SEQ INTEGER NOT NULL,
+  SENT REAL NOT NULL,
+  TEXT BLOB NOT NULL,
+  CODEPAGE INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS OUTBOX (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  MOBILE BLOB NOT NULL,
+  JOBNO INTEGER NOT NULL,
+  SEQ INTEGER NOT NULL,
+  QUEUED REAL NOT NULL,
+  TEXT BLOB NOT NULL,
+  CODEPAGE INTEGER NOT NULL);
 )";
+const char* const kRunColumns =
+    "ID, JOBNO, PLANNED, SEQ, EXTRA, STATE, STARTED, ENDED, REPORT, MESSAGE, OWNER";
 
 const char* const kPlanColumns =
     "NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, SCONDITION, VCONDITION, CODEPAGE";
@@ -205,6 +238,7 @@ TinsleyStore::TinsleyStore(const AnsiString& fileName, TOpen open) : fileName_(f
             // A file that is no store of ours fails here rather than at the first query.
             codePageColumns_ = HasColumn("JOBS", "CODEPAGE") && HasColumn("PLANS", "CODEPAGE");
             scheduleColumn_ = HasColumn("JOBS", "SCHEDULE");
+            runTables_ = HasColumn("RUNS", "OWNER") && HasColumn("MESSAGES", "TEXT");
             Statement jobs(db_, ("SELECT " + Columns(kJobColumns) + " FROM JOBS LIMIT 0").c_str());
             Statement plans(db_, ("SELECT " + Columns(kPlanColumns) + " FROM PLANS LIMIT 0").c_str());
             return;
@@ -481,6 +515,283 @@ void TinsleyStore::SetRights(const RightsRecord& rights) {
     s.Bind(JoinLimits(rights.Limits));
     s.Step();
     t.Commit();
+}
+
+
+// ---- Runs
+
+std::vector<RunRecord> TinsleyStore::ReadRuns(Statement& s) {
+    std::vector<RunRecord> runs;
+    while (s.Step()) {
+        RunRecord r;
+        r.Id = s.Int(0);
+        r.JobNo = s.Int(1);
+        r.Planned = s.Real(2);
+        r.Seq = static_cast<int>(s.Int(3));
+        r.Extra = s.Int(4) != 0;
+        r.State = s.Text(5);
+        r.Started = s.Real(6);
+        r.Ended = s.Real(7);
+        r.Report = s.Text(8);
+        r.Message = s.Text(9);
+        r.Owner = s.Text(10);
+        runs.push_back(std::move(r));
+    }
+    return runs;
+}
+
+RunRecord TinsleyStore::InsertRun(long long jobNo, TDateTime planned, bool extra, const AnsiString& state,
+                                  TDateTime started, const AnsiString& owner, const AnsiString& message) {
+    long long seq = 1;
+    {
+        Statement last(db_, "SELECT MAX(SEQ) FROM RUNS WHERE JOBNO = ?");
+        last.Bind(jobNo);
+        if (last.Step()) seq = last.Int(0) + 1;
+    }
+    Statement s(db_, "INSERT INTO RUNS (JOBNO, PLANNED, SEQ, EXTRA, STATE, STARTED, ENDED, REPORT, MESSAGE, "
+                     "OWNER) VALUES (?, ?, ?, ?, ?, ?, 0, x'', ?, ?)");
+    s.Bind(jobNo).Bind(planned).Bind(seq).Bind(static_cast<long long>(extra));
+    s.Bind(AnsiString(state)).Bind(started).Bind(message).Bind(owner);
+    s.Step();
+    RunRecord r;
+    r.Id = sqlite3_last_insert_rowid(db_);
+    r.JobNo = jobNo;
+    r.Planned = planned;
+    r.Seq = static_cast<int>(seq);
+    r.Extra = extra;
+    r.State = state;
+    r.Started = started;
+    r.Message = message;
+    r.Owner = owner;
+    return r;
+}
+
+bool TinsleyStore::HasRunningRun(long long jobNo) {
+    Statement s(db_, "SELECT 1 FROM RUNS WHERE JOBNO = ? AND STATE = ?");
+    s.Bind(jobNo).Bind(AnsiString(kRunRunning));
+    return s.Step();
+}
+
+std::optional<RunRecord> TinsleyStore::ClaimExtraRun(TDateTime now, const AnsiString& owner) {
+    Statement s(db_, ("SELECT " + AnsiString(kRunColumns) + " FROM RUNS WHERE STATE = ? ORDER BY ID").c_str());
+    s.Bind(AnsiString(kRunQueued));
+    for (RunRecord& run : ReadRuns(s)) {
+        if (HasRunningRun(run.JobNo)) continue;
+        Statement claim(db_, "UPDATE RUNS SET STATE = ?, STARTED = ?, OWNER = ? WHERE ID = ? AND STATE = ?");
+        claim.Bind(AnsiString(kRunRunning)).Bind(now).Bind(owner).Bind(run.Id).Bind(AnsiString(kRunQueued));
+        claim.Step();
+        if (sqlite3_changes(db_) != 1) continue;
+        run.State = kRunRunning;
+        run.Started = now;
+        run.Owner = owner;
+        return run;
+    }
+    return std::nullopt;
+}
+
+std::optional<RunRecord> TinsleyStore::ClaimRun(TDateTime now, const AnsiString& owner, const DuePlanner& due) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    if (auto extra = ClaimExtraRun(now, owner)) {
+        t.Commit();
+        return extra;
+    }
+    std::vector<JobRecord> jobs;
+    {
+        Statement s(db_, ("SELECT " + Columns(kJobColumns) +
+                          " FROM JOBS WHERE STATE IN (?, ?, ?, ?) ORDER BY JOBNO")
+                             .c_str());
+        s.Bind(AnsiString(kStateQueued)).Bind(AnsiString(kStateImmediate));
+        s.Bind(AnsiString(kStateScheduled)).Bind(AnsiString(kStatePeriodic));
+        jobs = ReadJobs(s);
+    }
+    // The queue runs one job at a time: none while a job of the queue runs.
+    bool queueBusy = false;
+    {
+        Statement s(db_, "SELECT 1 FROM RUNS JOIN JOBS ON RUNS.JOBNO = JOBS.JOBNO "
+                         "WHERE RUNS.STATE = ? AND RUNS.EXTRA = 0 AND JOBS.RUNMODE = 0");
+        s.Bind(AnsiString(kRunRunning));
+        queueBusy = s.Step();
+    }
+    bool queueHeadSeen = false;
+    for (const JobRecord& job : jobs) {
+        const bool queued = job.State == kStateQueued;
+        if (queued) {
+            if (queueHeadSeen || queueBusy) continue;
+            queueHeadSeen = true;
+        }
+        if (HasRunningRun(job.JobNo)) continue;
+        DueRuns runs = due(job);
+        if (!runs.Error.empty()) {
+            Statement s(db_, "UPDATE JOBS SET STATE = ?, MESSAGE = ?, UPDATED = ? WHERE JOBNO = ?");
+            s.Bind(AnsiString(kStateFailed)).Bind(runs.Error).Bind(now).Bind(job.JobNo);
+            s.Step();
+            continue;
+        }
+        std::set<TDateTime> recorded;
+        {
+            Statement s(db_, "SELECT PLANNED FROM RUNS WHERE JOBNO = ? AND EXTRA = 0");
+            s.Bind(job.JobNo);
+            while (s.Step()) recorded.insert(s.Real(0));
+        }
+        std::vector<TDateTime> fresh;
+        for (TDateTime moment : runs.Moments)
+            if (!recorded.count(moment)) fresh.push_back(moment);
+        if (fresh.empty()) {
+            if (runs.Finished) {
+                Statement s(db_, "UPDATE JOBS SET STATE = ?, UPDATED = ? WHERE JOBNO = ?");
+                s.Bind(AnsiString(kStateDone)).Bind(now).Bind(job.JobNo);
+                s.Step();
+            }
+            continue;
+        }
+        for (size_t i = 0; i + 1 < fresh.size(); ++i)
+            InsertRun(job.JobNo, fresh[i], false, kRunMissed, 0, owner,
+                      "missed: no server ran at the planned moment; a later run took its place");
+        RunRecord run = InsertRun(job.JobNo, fresh.back(), false, kRunRunning, now, owner, "");
+        if (job.Schedule.empty()) {
+            Statement s(db_, "UPDATE JOBS SET STATE = ?, UPDATED = ? WHERE JOBNO = ?");
+            s.Bind(AnsiString(kStateRunning)).Bind(now).Bind(job.JobNo);
+            s.Step();
+        }
+        t.Commit();
+        return run;
+    }
+    t.Commit(); // the jobs found unplannable
+    return std::nullopt;
+}
+
+void TinsleyStore::FinishRun(long long runId, const AnsiString& state, TDateTime ended, const AnsiString& report,
+                             const AnsiString& message, const AnsiString& jobState) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    Statement s(db_, "UPDATE RUNS SET STATE = ?, ENDED = ?, REPORT = ?, MESSAGE = ? WHERE ID = ?");
+    s.Bind(state).Bind(ended).Bind(report).Bind(message).Bind(runId);
+    s.Step();
+    if (!jobState.empty()) {
+        Statement j(db_, "UPDATE JOBS SET STATE = ?, MESSAGE = ?, UPDATED = ? WHERE JOBNO = "
+                         "(SELECT JOBNO FROM RUNS WHERE ID = ?) AND SCHEDULE = x''");
+        j.Bind(jobState).Bind(message).Bind(ended).Bind(runId);
+        j.Step();
+    }
+    t.Commit();
+}
+
+void TinsleyStore::AddRunNote(long long runId, const AnsiString& note) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    Statement s(db_, "UPDATE RUNS SET MESSAGE = CASE WHEN LENGTH(MESSAGE) = 0 THEN ? "
+                     "ELSE MESSAGE || CAST(? AS BLOB) END WHERE ID = ?");
+    s.Bind(note).Bind("; " + note).Bind(runId);
+    s.Step();
+    t.Commit();
+}
+
+int TinsleyStore::FailInterrupted(TDateTime now, const std::function<bool(const AnsiString&)>& alive) {
+    std::lock_guard lock(mutex_);
+    std::vector<AnsiString> owners;
+    {
+        Statement s(db_, "SELECT DISTINCT OWNER FROM RUNS WHERE STATE = ?");
+        s.Bind(AnsiString(kRunRunning));
+        while (s.Step()) owners.push_back(s.Text(0));
+    }
+    int failed = 0;
+    for (const AnsiString& owner : owners) {
+        if (alive(owner)) continue;
+        Transaction t(*this);
+        const AnsiString message = "interrupted: the server running it stopped";
+        Statement jobs(db_, "UPDATE JOBS SET STATE = ?, MESSAGE = ?, UPDATED = ? WHERE SCHEDULE = x'' AND "
+                            "STATE = ? AND JOBNO IN (SELECT JOBNO FROM RUNS WHERE STATE = ? AND OWNER = ?)");
+        jobs.Bind(AnsiString(kStateFailed)).Bind(message).Bind(now).Bind(AnsiString(kStateRunning));
+        jobs.Bind(AnsiString(kRunRunning)).Bind(owner);
+        jobs.Step();
+        Statement runs(db_, "UPDATE RUNS SET STATE = ?, ENDED = ?, MESSAGE = ? WHERE STATE = ? AND OWNER = ?");
+        runs.Bind(AnsiString(kRunFailed)).Bind(now).Bind(message).Bind(AnsiString(kRunRunning)).Bind(owner);
+        runs.Step();
+        failed += sqlite3_changes(db_);
+        t.Commit();
+    }
+    return failed;
+}
+
+AnsiString TinsleyStore::AddExtraRun(long long jobNo, TDateTime now) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    std::optional<JobRecord> job;
+    {
+        Statement s(db_, ("SELECT " + Columns(kJobColumns) + " FROM JOBS WHERE JOBNO = ?").c_str());
+        s.Bind(jobNo);
+        std::vector<JobRecord> jobs = ReadJobs(s);
+        if (!jobs.empty()) job = jobs.front();
+    }
+    if (!job) return "there is no job " + IntToStr(jobNo);
+    if (job->State == kStateRunningInClient) return "job " + IntToStr(jobNo) + " runs in the client";
+    {
+        Statement s(db_, "SELECT 1 FROM RUNS WHERE JOBNO = ? AND STATE = ?");
+        s.Bind(jobNo).Bind(AnsiString(kRunQueued));
+        if (s.Step()) return "an extra run of job " + IntToStr(jobNo) + " is already waiting";
+    }
+    // Two runs asked for at one moment of one job are one.
+    {
+        Statement s(db_, "SELECT 1 FROM RUNS WHERE JOBNO = ? AND PLANNED = ?");
+        s.Bind(jobNo).Bind(now);
+        if (s.Step()) return "job " + IntToStr(jobNo) + " has a run at this moment already";
+    }
+    InsertRun(jobNo, now, true, kRunQueued, 0, "", "");
+    t.Commit();
+    return "";
+}
+
+std::vector<RunRecord> TinsleyStore::Runs(long long jobNo) {
+    std::lock_guard lock(mutex_);
+    if (!runTables_) return {};
+    Statement s(db_, ("SELECT " + AnsiString(kRunColumns) + " FROM RUNS WHERE JOBNO = ? ORDER BY SEQ").c_str());
+    s.Bind(jobNo);
+    return ReadRuns(s);
+}
+
+void TinsleyStore::AddMessage(const MessageRecord& m) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    Statement s(db_, "INSERT INTO MESSAGES (USERCODE, JOBNO, SEQ, SENT, TEXT, CODEPAGE) VALUES (?, ?, ?, ?, ?, ?)");
+    s.Bind(m.User).Bind(m.JobNo).Bind(static_cast<long long>(m.Seq)).Bind(m.Sent).Bind(m.Text);
+    s.Bind(StoredCodePage(m.CodePage));
+    s.Step();
+    t.Commit();
+}
+
+void TinsleyStore::AddOutbox(const OutboxRecord& o) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    Statement s(db_, "INSERT INTO OUTBOX (MOBILE, JOBNO, SEQ, QUEUED, TEXT, CODEPAGE) VALUES (?, ?, ?, ?, ?, ?)");
+    s.Bind(o.Mobile).Bind(o.JobNo).Bind(static_cast<long long>(o.Seq)).Bind(o.Queued).Bind(o.Text);
+    s.Bind(StoredCodePage(o.CodePage));
+    s.Step();
+    t.Commit();
+}
+
+std::vector<MessageRecord> TinsleyStore::Messages(const AnsiString& userUtf8) {
+    std::lock_guard lock(mutex_);
+    std::vector<MessageRecord> messages;
+    if (!runTables_) return messages;
+    Statement s(db_, "SELECT USERCODE, JOBNO, SEQ, SENT, TEXT, CODEPAGE FROM MESSAGES ORDER BY ID");
+    while (s.Step()) {
+        MessageRecord m{s.Text(0), s.Int(1), static_cast<int>(s.Int(2)), s.Real(3), s.Text(4),
+                        static_cast<int>(s.Int(5))};
+        if (AnsiToUtf8(m.User, m.CodePage) == userUtf8) messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
+std::vector<OutboxRecord> TinsleyStore::Outbox() {
+    std::lock_guard lock(mutex_);
+    std::vector<OutboxRecord> outbox;
+    if (!runTables_) return outbox;
+    Statement s(db_, "SELECT MOBILE, JOBNO, SEQ, QUEUED, TEXT, CODEPAGE FROM OUTBOX ORDER BY ID");
+    while (s.Step())
+        outbox.push_back({s.Text(0), s.Int(1), static_cast<int>(s.Int(2)), s.Real(3), s.Text(4),
+                          static_cast<int>(s.Int(5))});
+    return outbox;
 }
 
 } // namespace qz

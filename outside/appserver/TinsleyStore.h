@@ -5,6 +5,7 @@
 // threads; several stores (and processes) may share one database file.
 #include "platform/core/Types.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,54 @@ struct RightsRecord {
     std::vector<AnsiString> Limits;
 };
 
+// The states of a run of a job.
+inline constexpr const char* kRunQueued = "queued";   // an extra run asked for, not yet started
+inline constexpr const char* kRunRunning = "running";
+inline constexpr const char* kRunDone = "done";
+inline constexpr const char* kRunFailed = "failed";
+inline constexpr const char* kRunMissed = "missed";   // planned while no server ran; a later one ran
+
+// One run of a job: a planned moment of its schedule (its start for a one-time job), or an extra run.
+struct RunRecord {
+    long long Id = 0;
+    long long JobNo = 0;
+    TDateTime Planned = 0;
+    int Seq = 0; // 1, 2, ... within the job
+    bool Extra = false;
+    AnsiString State;
+    TDateTime Started = 0, Ended = 0;
+    AnsiString Report;  // the report file, "" when none was written
+    AnsiString Message; // the run's message and notes, in the job's code page
+    AnsiString Owner;   // the runner that claimed it
+};
+
+// What is due of a job at a moment: its planned moments up to then, oldest first; Finished when
+// none is planned after; Error when the job cannot be planned at all.
+struct DueRuns {
+    std::vector<TDateTime> Moments;
+    bool Finished = false;
+    AnsiString Error;
+};
+using DuePlanner = std::function<DueRuns(const JobRecord&)>;
+
+struct MessageRecord {
+    AnsiString User;
+    long long JobNo = 0;
+    int Seq = 0;
+    TDateTime Sent = 0;
+    AnsiString Text;
+    int CodePage = 0;
+};
+
+struct OutboxRecord {
+    AnsiString Mobile;
+    long long JobNo = 0;
+    int Seq = 0;
+    TDateTime Queued = 0;
+    AnsiString Text;
+    int CodePage = 0;
+};
+
 // Jobs a day can number.
 inline constexpr int kJobsPerDay = 9999;
 
@@ -95,6 +144,30 @@ public:
     // Every job, oldest first.
     std::vector<JobRecord> Jobs();
 
+    // Runs. Claims the next run due at now for the runner owner, in one transaction: an extra run
+    // asked for, else the first job due (the queue's first job only while no queued job runs; the
+    // latest planned moment of a periodic job, earlier unrecorded ones recorded as missed). A job
+    // with a run under way is not claimed again; (job, planned moment) is claimed once only.
+    std::optional<RunRecord> ClaimRun(TDateTime now, const AnsiString& owner, const DuePlanner& due);
+    // Ends a run; a one-time job takes jobState ("" leaves the job as it is).
+    void FinishRun(long long runId, const AnsiString& state, TDateTime ended, const AnsiString& report,
+                   const AnsiString& message, const AnsiString& jobState);
+    // Adds a line to the message of a run.
+    void AddRunNote(long long runId, const AnsiString& note);
+    // Runs left running by runners no longer alive become failed, and so do their one-time jobs.
+    // Answers the number of runs failed.
+    int FailInterrupted(TDateTime now, const std::function<bool(const AnsiString& owner)>& alive);
+    // Asks for an extra run of a job; "" on success, else the reason.
+    AnsiString AddExtraRun(long long jobNo, TDateTime now);
+    std::vector<RunRecord> Runs(long long jobNo);
+
+    // Notifications: server messages of users and the SMS outbox.
+    void AddMessage(const MessageRecord& message);
+    void AddOutbox(const OutboxRecord& sms);
+    // The messages of a user, compared in UTF-8; oldest first.
+    std::vector<MessageRecord> Messages(const AnsiString& userUtf8);
+    std::vector<OutboxRecord> Outbox();
+
     // The rights of a user in a program: the user's own for the program, else the user's for every
     // program, else every user's for the program, else every user's for every program.
     std::optional<RightsRecord> Rights(const AnsiString& user, const AnsiString& programme);
@@ -111,11 +184,17 @@ private:
     std::optional<RightsRecord> StoredRights(const AnsiString& user, const AnsiString& programme);
     std::vector<PlanRecord> ReadPlans(Statement& s);
     std::vector<JobRecord> ReadJobs(Statement& s);
+    std::vector<RunRecord> ReadRuns(Statement& s);
+    RunRecord InsertRun(long long jobNo, TDateTime planned, bool extra, const AnsiString& state,
+                        TDateTime started, const AnsiString& owner, const AnsiString& message);
+    std::optional<RunRecord> ClaimExtraRun(TDateTime now, const AnsiString& owner);
+    bool HasRunningRun(long long jobNo);
 
     AnsiString fileName_;
     sqlite3* db_ = nullptr;
     bool codePageColumns_ = true;
     bool scheduleColumn_ = true;
+    bool runTables_ = true;
     // Calls from several threads take turns: a transaction is one connection's at a time.
     std::recursive_mutex mutex_;
 };

@@ -3,6 +3,7 @@
 // Stops cleanly on SIGTERM or SIGINT.
 #include "platform/core/Strings.h"
 #include "platform/data/AppServer.h"
+#include "platform/variant/ComObj.h"
 
 #include <csignal>
 #include <cstdio>
@@ -90,12 +91,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qzappserver: %s\n", e.what());
         return 1;
     }
+    // The module's server object of the daemon's own: its store, and the job runner with it, stay open
+    // while the daemon runs, whether clients come or not.
+    Variant resident;
+    try {
+        resident = CreateOleObject("TinsleyS.dmTinsley");
+        AnsiString error = VarToStr(resident.Call("OpenStore", {}));
+        if (!error.empty()) std::fprintf(stderr, "qzappserver: the job store: %s\n", error.c_str());
+    } catch (const std::exception&) {
+        // No such server object in the class registry: the daemon serves others only.
+    }
     std::printf("qzappserver listening on port %d\n", listener.Port());
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     listener.Stop();
+    resident = Variant();
     std::printf("qzappserver stopped (%s)\n", strsignal(signal));
     return 0;
 }

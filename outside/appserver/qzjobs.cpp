@@ -1,5 +1,6 @@
-// qzjobs: reads the jobs and plans the application server keeps, for people and tests checking what
-// reached the server. Never writes, never creates a store.
+// qzjobs: reads the jobs, runs, messages and plans the application server keeps, for people and tests
+// checking what reached the server. Writes nothing but the extra runs of run-now; never creates a store.
+#include "outside/appserver/TinsleyClock.h"
 #include "outside/appserver/TinsleySchedule.h"
 #include "outside/appserver/TinsleyStore.h"
 #include "outside/appserver/VariantJson.h"
@@ -8,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/data/Wire.h"
+#include "platform/os/System.h"
 
 #include <cstdio>
 #include <vector>
@@ -18,13 +20,18 @@ namespace {
 
 void Usage(FILE* out) {
     std::fprintf(
-        out, "usage: qzjobs [--db FILE] list | show JOB | next JOB [N] | plans | plan USER PROGRAM NAME\n"
+        out, "usage: qzjobs [--db FILE] list | show JOB | next JOB [N] | runs JOB | run-now JOB |\n"
+             "              messages USER | plans | plan USER PROGRAM NAME\n"
              "  the store is FILE, else QZ_TINSLEY_DB, else tinsley.db in the server installation's\n"
              "  folder, else in ~/.local/share/rovanc\n"
              "  list    one line a job, oldest first: number, program, kind, run mode, planned start, state\n"
              "  show    the stored request of a job as JSON on one line\n"
              "  next    the next N (5) planned runs of a job from its first: the moment, a tab and the\n"
              "          condition values as JSON, its dynamic dates resolved for the run\n"
+             "  runs    one line a run of a job: sequence, planned moment, state (running, done, failed,\n"
+             "          missed, queued), start, end, report file, message\n"
+             "  run-now queues an extra run of a job, started by the server's runner at once\n"
+             "  messages the server messages of a user: sent, job, run, text\n"
              "  plans   one line a plan: user, program, name, creation date\n"
              "  plan    the stored record of a plan as JSON on one line\n");
 }
@@ -71,6 +78,47 @@ int Next(TinsleyStore& store, const AnsiString& number, const AnsiString& count)
     return 0;
 }
 
+AnsiString Moment(TDateTime t) {
+    return t == 0 ? AnsiString() : FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
+}
+
+// A text on one line.
+AnsiString OneLine(AnsiString text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return text;
+}
+
+int Runs(TinsleyStore& store, const AnsiString& number) {
+    JobRecord job = StoredJob(store, number);
+    for (const RunRecord& r : store.Runs(job.JobNo))
+        std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", r.Seq, Moment(r.Planned).c_str(), r.State.c_str(),
+                    Moment(r.Started).c_str(), Moment(r.Ended).c_str(), r.Report.c_str(),
+                    OneLine(Utf8(r.Message, job.CodePage)).c_str());
+    return 0;
+}
+
+int RunNow(const AnsiString& db, const AnsiString& number) {
+    long long no = 0;
+    if (!TryStrToInt64(number, no) || no <= 0) throw Exception("'" + number + "' is no job number");
+    const AnsiString file = db.empty() ? TinsleyStore::DefaultFileName() : db;
+    if (!FileExists(file)) throw Exception("there is no store " + file);
+    std::optional<TDateTime> now = ServerNow();
+    if (!now) throw Exception("the server clock (QZ_SERVER_CLOCK) cannot be read");
+    TinsleyStore store(file);
+    AnsiString error = store.AddExtraRun(no, *now);
+    if (!error.empty()) throw Exception(error);
+    std::printf("an extra run of job %lld is queued\n", no);
+    return 0;
+}
+
+int Messages(TinsleyStore& store, const AnsiString& user) {
+    for (const MessageRecord& m : store.Messages(user))
+        std::printf("%s\t%lld\t%d\t%s\n", Moment(m.Sent).c_str(), m.JobNo, m.Seq,
+                    OneLine(Utf8(m.Text, m.CodePage)).c_str());
+    return 0;
+}
+
 int Plans(TinsleyStore& store) {
     for (const PlanRecord& p : store.AllPlans())
         std::printf("%s\t%s\t%s\t%s\n", Utf8(p.Key.Creator, p.CodePage).c_str(),
@@ -107,7 +155,8 @@ int main(int argc, char** argv) {
         return args.empty() ? 1 : 0;
     }
     const AnsiString& verb = args[0];
-    size_t wanted = verb == "show" ? 2 : verb == "plan" ? 4 : verb == "list" || verb == "plans" ? 1 : 0;
+    const bool oneArg = verb == "show" || verb == "runs" || verb == "run-now" || verb == "messages";
+    size_t wanted = oneArg ? 2 : verb == "plan" ? 4 : verb == "list" || verb == "plans" ? 1 : 0;
     bool nextArgs = verb == "next" && (args.size() == 2 || args.size() == 3);
     if (verb == "next") wanted = nextArgs ? args.size() : 2;
     if (!wanted || args.size() != wanted) {
@@ -117,10 +166,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
+        if (verb == "run-now") return RunNow(db, args[1]);
         TinsleyStore store(db.empty() ? TinsleyStore::DefaultFileName() : db, TinsleyStore::TOpen::ReadOnly);
         if (verb == "list") return List(store);
         if (verb == "show") return Show(store, args[1]);
         if (verb == "next") return Next(store, args[1], args.size() == 3 ? args[2] : AnsiString("5"));
+        if (verb == "runs") return Runs(store, args[1]);
+        if (verb == "messages") return Messages(store, args[1]);
         if (verb == "plans") return Plans(store);
         return Plan(store, args[1], args[2], args[3]);
     } catch (const std::exception& e) {
