@@ -47,7 +47,7 @@ void Date(AnsiString& out, TDateTime v) {
         return;
     }
     DecodeTime(v, hh, nn, ss, ms);
-    char buf[48];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "{\"date\":\"%04u-%02u-%02uT%02u:%02u:%02u.%03u\"}", y, m, d, hh, nn, ss,
                   ms);
     out += buf;

@@ -68,7 +68,9 @@ TEST_F(InProcessRun, RunsTheControllerWithTheParametersAndQueuesItsFinishingMess
     const char* expected[] = {"2026121100071", "EXT", "C01", "U01", "DB01", nullptr, "1", "R", "202612110001", "0",
                               "1", "936"};
     for (int i = 0; i < 12; ++i)
-        if (expected[i]) EXPECT_EQ(VarToStr(p[i]), expected[i]) << i;
+        if (expected[i]) {
+            EXPECT_EQ(VarToStr(p[i]), expected[i]) << i;
+        }
     EXPECT_EQ(VarToStr(p[5][1]), "N");
     EXPECT_EQ(w->FMessageTexts, "finished 2026121100071; ");
 
@@ -79,7 +81,9 @@ TEST_F(InProcessRun, RunsTheControllerWithTheParametersAndQueuesItsFinishingMess
     ASSERT_EQ(VarArrayHighBound(p, 1), 6);
     const char* seven[] = {"J2", "C01", "U01", nullptr, "DB01", "J20001", "0"};
     for (int i = 0; i < 7; ++i)
-        if (seven[i]) EXPECT_EQ(VarToStr(p[i]), seven[i]) << i;
+        if (seven[i]) {
+            EXPECT_EQ(VarToStr(p[i]), seven[i]) << i;
+        }
     EXPECT_TRUE(Run(w, "J3", "TESTRUN"));
     EXPECT_EQ(VarToStr(LastParams()[10]), "0");
     dlclose(held);

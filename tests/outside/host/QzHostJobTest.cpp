@@ -205,7 +205,9 @@ TEST_F(QzHostJob, ThroughQzappserverTheSameRequestIsStored) {
     for (size_t i = 1; i < localRequest.size(); ++i) EXPECT_EQ(remoteRequest[i], localRequest[i]) << i;
     ASSERT_EQ(remoteEnv.size(), 14u);
     for (size_t i = 0; i < remoteEnv.size(); ++i)
-        if (i != 6 && i != 10) EXPECT_EQ(remoteEnv[i], localEnv[i]) << "element " << i + 1; // moments differ
+        if (i != 6 && i != 10) { // the moments differ
+            EXPECT_EQ(remoteEnv[i], localEnv[i]) << "element " << i + 1;
+        }
 }
 
 // Waits until the session writes the file, runs the step, removes the file; false when it never came.
