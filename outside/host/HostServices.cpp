@@ -3,6 +3,7 @@
 #include "outside/host/CompanyDb.h"
 #include "outside/host/HostDateWindow.h"
 #include "outside/host/HostLookupWindow.h"
+#include "outside/host/UpdateFolder.h"
 #include "outside/appserver/TinsleyStore.h"
 #include "platform/core/CodePages.h"
 #include "platform/core/Exceptions.h"
@@ -248,7 +249,14 @@ public:
             if (verbose) std::printf("help %s %s\n", VarToStr(a[0][0]).c_str(), VarToStr(a[0][1]).c_str());
             return Variant();
         });
-        RegisterMethod("GetFileList", [](DispArgs&) { return Variant(AnsiString()); });
+        // [file name in lower case]: the server's description of the file, "" when it offers none.
+        RegisterMethod("GetFileList", [](DispArgs& a) {
+            const Variant& names = a[0];
+            AnsiString name = VarIsArray(names)
+                                  ? (names.ElementCount() > 0 ? VarToStr(names.ElementAt(0)) : "")
+                                  : VarToStr(names);
+            return Variant(DescribeServerFile(name));
+        });
     }
 
 private:
