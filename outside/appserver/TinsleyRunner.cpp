@@ -96,6 +96,14 @@ TJobRunner::~TJobRunner() {
     if (thread_.joinable()) thread_.join();
 }
 
+void TJobRunner::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
+}
+
 std::unique_ptr<TJobRunner> TJobRunner::StartFor(TinsleyStore& store) {
     TRunnerSettings settings = ReadRunnerSettings();
     if (!settings.Installed || !settings.Enabled) return nullptr;
@@ -118,7 +126,7 @@ bool TJobRunner::OwnerAlive(const AnsiString& owner) {
 
 void TJobRunner::Loop() {
     std::unique_lock lock(mutex_);
-    while (!stopping_) {
+    for (;;) {
         lock.unlock();
         try {
             Tick();
@@ -126,7 +134,13 @@ void TJobRunner::Loop() {
             Log(AnsiString("the store could not be used: ") + e.what());
         }
         lock.lock();
-        wake_.wait_for(lock, std::chrono::milliseconds(settings_.IntervalMs), [this] { return stopping_; });
+        wake_.wait_for(lock, std::chrono::milliseconds(settings_.IntervalMs), [this] { return stopping_ || woken_; });
+        // A job stored just before the runner was stopped is still started (and then waited for).
+        if (woken_) {
+            woken_ = false;
+            continue;
+        }
+        if (stopping_) break;
     }
     lock.unlock();
     StopWorkers();

@@ -25,6 +25,8 @@ public:
     TJobRunner(const TJobRunner&) = delete;
     TJobRunner& operator=(const TJobRunner&) = delete;
 
+    // Looks at the store now rather than at the next tick.
+    void Wake();
     // A runner for the store when the server installation has settings and the runner is not switched
     // off (QZ_JOB_RUNNER=0, or Enabled=0 in [JobRunner]); nullptr otherwise.
     static std::unique_ptr<TJobRunner> StartFor(TinsleyStore& store);
@@ -50,6 +52,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool woken_ = false;
     std::thread thread_;
 };
 

@@ -109,6 +109,7 @@ std::shared_ptr<TinsleyStore> SharedStore(const AnsiString& fileName) {
     ImportRights(*shared->Store);
     try {
         shared->Runner = TJobRunner::StartFor(*shared->Store);
+        if (TJobRunner* runner = shared->Runner.get()) shared->Store->OnJobAdded([runner] { runner->Wake(); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "job runner: not started: %s\n", e.what());
     }

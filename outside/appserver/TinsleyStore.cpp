@@ -434,6 +434,7 @@ long long TinsleyStore::AddJob(const JobRecord& job) {
     s.Bind(job.Updated).Bind(job.Message).Bind(StoredCodePage(job.CodePage)).Bind(job.Schedule);
     s.Step();
     t.Commit();
+    if (jobAdded_) jobAdded_();
     return no;
 }
 

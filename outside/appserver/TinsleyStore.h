@@ -6,6 +6,7 @@
 #include "platform/core/Types.h"
 
 #include <functional>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -135,6 +136,9 @@ public:
     AnsiString DeletePlan(const PlanKey& key);
     AnsiString RenamePlan(const PlanKey& from, const PlanKey& to);
 
+    // Called after a job is stored (the runner looks at the store at once); set before other threads
+    // use the store.
+    void OnJobAdded(std::function<void()> handler) { jobAdded_ = std::move(handler); }
     // Stores a new job and returns its number: the date of its submission as YYYYMMDD followed by
     // the next sequence number of that day (from 0001). Raises EOleError when the day has none left.
     long long AddJob(const JobRecord& job);
@@ -191,6 +195,7 @@ private:
     bool HasRunningRun(long long jobNo);
 
     AnsiString fileName_;
+    std::function<void()> jobAdded_;
     sqlite3* db_ = nullptr;
     bool codePageColumns_ = true;
     bool scheduleColumn_ = true;

@@ -120,6 +120,21 @@ TEST_F(QzHostRunner, AQueuedJobFromTheWindowIsRunByTheServerWhichWritesItsReport
     EXPECT_EQ(JobState(job), "Done");
 }
 
+// The server in the host's own process: the job OK sent as the window closed has run before the host
+// ends, though its runner looks at the store only every ten seconds.
+TEST_F(QzHostRunner, InTheHostAJobSentAsTheWindowClosesHasRunWhenTheHostEnds) {
+    daemon_.reset();
+    std::ofstream(installation_.Dir() + "/server/CorvaneS.ini")
+        << "[WorkDLLPath]\nLib=" QZ_LIB_DIR "/\n[JobRunner]\nInterval=10000\nTimeLimit=120\n";
+    installation_.WriteClientSettings("[Server Information]\nComputerName=127.0.0.1\n");
+    std::string job = Submit("runner-queue.qzs");
+    ASSERT_EQ(job.size(), 12u);
+    auto runs = Runs(job);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0][2], "done");
+    EXPECT_EQ(JobState(job), "Done");
+}
+
 TEST_F(QzHostRunner, AWeeklyJobRunsOnItsDatesWithTheWeekBeforeEachAndEndsAfterThreeRuns) {
     std::string job = Submit("runner-weekly.qzs");
     ASSERT_EQ(job.size(), 12u);
