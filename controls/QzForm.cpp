@@ -174,8 +174,11 @@ void TQzForm::TranslateWindow(bool wholeChain) {
 
 void TQzForm::GetLangText(const AnsiString& fileName, const AnsiString& key, AnsiString& text, bool convert,
                           const AnsiString& defaultText) {
-    AnsiString def = convert ? QzConverter->ConvertForUI(Variant(defaultText)).AsString() : defaultText;
-    text = GetLangMessage(LangController->DesignType(), fileName, key, def);
+    // The file's text comes in the process code page: on a GB system it is GB like the built-in default
+    // and is made ready for the interface with it; on a BIG5 system it is BIG5 already.
+    text = GetLangMessage(LangController->DesignType(), fileName, key, defaultText);
+    if (convert && (text == defaultText || GetSystemCodePage() != "950"))
+        text = QzConverter->ConvertForUI(Variant(text)).AsString();
 }
 
 QZ_CLASS_INFO(TQzForm, TForm) {

@@ -33,7 +33,7 @@ public:
     virtual void LoadLanguage(TComponent* component, bool wholeChain);
     virtual void LoadDerivedLanguage(TComponent* component, bool wholeChain);
     void TranslateWindow(bool wholeChain);
-    // A message text of a language file, or the default (passed through ConvertForUI when convert).
+    // A message text of a language file, or the default; passed through ConvertForUI when convert.
     void GetLangText(const AnsiString& fileName, const AnsiString& key, AnsiString& text, bool convert,
                      const AnsiString& defaultText);
 

@@ -118,7 +118,10 @@ void TfrmBaseOpt::UpdatePreview() {
                 conditions.clear();
             }
         } else if (i == int(runs.size())) {
-            when = GB(i == 0 ? "(没有运行)" : "(以后没有运行)");
+            if (i == 0)
+                GetLangText("TfrmBaseOpt", "sNoRun", when, true, GB("(没有运行)"));
+            else
+                GetLangText("TfrmBaseOpt", "sNoLaterRun", when, true, GB("(以后没有运行)"));
         }
         moment->SetCaption(when);
         dates->SetCaption(conditions);

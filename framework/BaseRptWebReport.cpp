@@ -124,7 +124,7 @@ void TfrmBaseRpt::btnWebDesignClick(TObject*) {
             answered = false;
         }
         if (!answered) {
-            ShowRunFailure("sFailedReason", "web报表网址配置不正确或无法访问！");
+            ShowRunFailure("sWebSiteFailed", "web报表网址配置不正确或无法访问！");
         } else {
             try {
                 OpenInBrowser(address);

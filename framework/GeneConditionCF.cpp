@@ -61,6 +61,10 @@ TDynamicDateControls TfrmGeneCondition::DateControls() const {
 
 void TfrmGeneCondition::Prepare(TfrmBaseGene* Window, const AnsiString& DateFields, int SkipCount) {
     FWindow = Window;
+    // Translated before the conversion, as the request window is: the language texts come in GB like
+    // the designed ones and are converted with them.
+    TranslateWindow(true);
+    FTranslateOnShow = false;
     ConvertForm();
     SetCaption(Window->Caption());
     FGivenDateFields = DateFields;

@@ -21,8 +21,12 @@ TfrmPortalUser::TfrmPortalUser(TComponent* owner) : TfrmQzDialog(owner) {
 
 void TfrmPortalUser::FormCreate(TObject* Sender) {
     TQzForm::FormCreate(Sender);
-    grUser->SetCells(0, 0, GB("用户编号"));
-    grUser->SetCells(1, 0, GB("用户名称"));
+    // The dialog is not converted: its headers stay in the process code page.
+    AnsiString header;
+    GetLangText("TfrmPortalUser", "Cells00", header, false, GB("用户编号"));
+    grUser->SetCells(0, 0, header);
+    GetLangText("TfrmPortalUser", "Cells10", header, false, GB("用户名称"));
+    grUser->SetCells(1, 0, header);
     grUser->SetColWidths(0, 154);
     grUser->SetColWidths(1, 143);
 }

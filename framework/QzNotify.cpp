@@ -126,9 +126,13 @@ TfrmNotify::TfrmNotify(TComponent* owner) : TQzForm(owner) {
 
 void TfrmNotify::FormCreate(TObject* Sender) {
     TQzForm::FormCreate(Sender);
+    // Translated now, not on show: SetupMode and LoadRecipients read the type lines of me01 before the
+    // dialog is shown. The dialog is not converted, so its texts stay in the process code page.
+    TranslateWindow(true);
+    FTranslateOnShow = false;
     for (int col = 0; col < 8; ++col) {
         AnsiString header;
-        GetLangText("TfrmNotify", "Cells" + IntToStr(col) + "0", header, true, GB(kHeaders[col]));
+        GetLangText("TfrmNotify", "Cells" + IntToStr(col) + "0", header, false, GB(kHeaders[col]));
         grReceive->SetCells(col, 0, header);
         grReceive->SetColWidths(col, kWidths[col]);
     }

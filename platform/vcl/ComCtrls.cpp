@@ -78,6 +78,8 @@ int TTabSheet::TabIndex() const {
 
 QZ_CLASS_INFO(TPageControl, TCustomControl) {
     b.Property("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+    b.Property("Font", &TControl::Font, &TControl::SetFont);
+    b.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     b.Property("HotTrack", &TPageControl::HotTrack, &TPageControl::SetHotTrack).Default(false);
     b.Property("MultiLine", &TPageControl::MultiLine, &TPageControl::SetMultiLine).Default(false);
     b.Property("OwnerDraw", &TPageControl::OwnerDraw, &TPageControl::SetOwnerDraw).Default(false);
