@@ -517,6 +517,8 @@ bool BaseGeneSetupAddress(TfrmBaseGene& w, TSocketConnection* connection) {
             connection->Port = ini.Servers.GetElement({1, 0}).AsInteger();
             connection->ConnectTimeout = ini.ConnectTimeout * 1000;
             connection->CallTimeout = ini.CallTimeout * 1000;
+            connection->UserName = w.FUserCode;
+            connection->Password = ini.Password;
         }
         if (!error.empty()) w.ReportMessages(error);
         return error.empty();

@@ -44,6 +44,8 @@ std::string Hello() {
     w.U8(wire::Hello);
     w.Bytes(wire::kMagic);
     w.U16(wire::kVersion);
+    w.Bytes("U1"); // the session's user; no authenticator checks the password
+    w.Bytes("");
     return w.Data();
 }
 

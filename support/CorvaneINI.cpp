@@ -149,6 +149,8 @@ bool TCorvaneIniC::Load() {
     };
     ConnectTimeout = seconds("ConnectTimeout", kDefaultConnectTimeout);
     CallTimeout = seconds("CallTimeout", kDefaultCallTimeout);
+    AnsiString password = ini.ReadString("Server Information", "Password", "");
+    Password = password.empty() ? password : UnscramblePassword(password);
     ini.ReadSectionValues("WorkDLLPath", WorkDLLPaths);
     AutoCheckNewMsg = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
     CheckInterval = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");

@@ -39,6 +39,9 @@ public:
     int CallTimeout = kDefaultCallTimeout;
     static constexpr int kDefaultConnectTimeout = 10;
     static constexpr int kDefaultCallTimeout = 60;
+    // The password of the application server's daemon ("Password", in the stored form of
+    // ScramblePassword); "" when none is given.
+    AnsiString Password;
     AnsiString ErrorMsgID;
     AnsiString LangType;
     TStringList WorkDLLPaths;

@@ -3,10 +3,12 @@
 #include "outside/appserver/TinsleyRequest.h"
 #include "outside/appserver/TinsleyRunner.h"
 #include "outside/appserver/TinsleyStore.h"
+#include "outside/appserver/TinsleyUsers.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Strings.h"
+#include "platform/data/Protocol.h"
 #include "platform/os/IniFiles.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
@@ -130,13 +132,15 @@ public:
                              "InsertConTable expects [plan name, user code, date, program "
                              "code, property list, values, replace flag]");
                 PlanRecord plan{{Text(e[0]), Text(e[1]), Text(e[3])}, Text(e[2]), Text(e[4]), Text(e[5])};
+                CheckUser(plan.Key.Creator);
                 return Store().InsertPlan(plan, e[6].AsBoolean());
             });
         });
         RegisterMethod("DeleteConTable", [this](DispArgs& a) {
             return Answer([&] {
-                return Store().DeletePlan(
-                    Key(a[0], "DeleteConTable expects [plan name, user code, program code]"));
+                PlanKey key = Key(a[0], "DeleteConTable expects [plan name, user code, program code]");
+                CheckUser(key.Creator);
+                return Store().DeletePlan(key);
             });
         });
         RegisterMethod("ChangeConName", [this](DispArgs& a) {
@@ -144,6 +148,8 @@ public:
                 const char* what = "ChangeConName expects two keys [plan name, user code, program code]";
                 PlanKey from = Key(a[0], what);
                 PlanKey to = Key(a[1], what);
+                CheckUser(from.Creator);
+                CheckUser(to.Creator);
                 return Store().RenamePlan(from, to);
             });
         });
@@ -158,6 +164,20 @@ public:
         });
         RegisterMethod("ErrorDescript", [this](DispArgs&) { return Variant(LastError()); });
         RegisterMethod("UpdateStatus1", [this](DispArgs& a) { return UpdateStatus(a[0], a[1], a[2]); });
+        // The daemon's own members (clients cannot call them): the user of the session this object
+        // serves, once; and the check of a user's password, on the daemon's resident object.
+        RegisterMethod(wire::kBindUser, [this](DispArgs& a) {
+            AnsiString user = Text(a[0]);
+            std::lock_guard lock(mutex_);
+            if (user.empty()) throw EOleError("A session's user is needed");
+            if (!boundUser_.empty() && boundUser_ != user)
+                throw EOleError("The server object serves the session of " + boundUser_ + " already");
+            boundUser_ = user;
+            return Variant();
+        });
+        RegisterMethod("__CheckPassword", [this](DispArgs& a) {
+            return Variant(CheckPassword(Store(), Text(a[0]), Text(a[1])));
+        });
     }
 
 private:
@@ -175,6 +195,14 @@ private:
     void SetLastError(const AnsiString& error) {
         std::lock_guard lock(mutex_);
         lastError_ = error;
+    }
+
+    // Raises EOleError when the object serves a session of another user than the one named. An object
+    // of no session (in-process, for the host's logged-in user) trusts the user each call names.
+    void CheckUser(const AnsiString& user) {
+        std::lock_guard lock(mutex_);
+        if (!boundUser_.empty() && user != boundUser_)
+            throw EOleError("User " + boundUser_ + " may not reach the plans and jobs of user " + user);
     }
 
     // Runs a call that answers an error text: "" on success; a failure's message otherwise.
@@ -199,6 +227,7 @@ private:
         std::vector<Variant> e;
         try {
             e = Elements(arg, 2, "LoadTable expects [user code, program code]");
+            CheckUser(Text(e[0]));
             std::lock_guard lock(mutex_);
             user_ = Text(e[0]);
             programme_ = Text(e[1]);
@@ -237,6 +266,7 @@ private:
             e = Elements(arg, 4, "GetPower expects [database name, user code, program code, \"\"]");
             user = Text(e[1]);
             programme = Text(e[2]);
+            CheckUser(user);
         } catch (const Exception& ex) {
             Fail(ex.what());
         }
@@ -255,6 +285,7 @@ private:
     Variant Request(const Variant& request, const AnsiString* computer) {
         try {
             JobRecord job = ReadJobRequest(request);
+            CheckUser(job.Creator);
             if (computer) {
                 job.Computer = *computer;
                 job.State = kStateRunningInClient;
@@ -279,7 +310,9 @@ private:
                 text = Text(messages);
             }
             TDateTime at = VarIsEmpty(when) ? Now() : when.AsDateTime();
-            if (!Store().UpdateJob(no, kStateDone, text, at))
+            std::optional<JobRecord> job = Store().Job(no);
+            if (job) CheckUser(job->Creator);
+            if (!job || !Store().UpdateJob(no, kStateDone, text, at))
                 throw EOleError("There is no job " + IntToStr(no));
         } catch (const Exception& e) {
             Fail(e.what());
@@ -291,6 +324,7 @@ private:
     std::shared_ptr<TinsleyStore> store_;
     std::mutex mutex_; // the store's creation and the last error, for calls from several threads
     AnsiString lastError_;
+    AnsiString boundUser_; // the user of the daemon's session served; "" in-process
     bool loaded_ = false;
     AnsiString user_;
     AnsiString programme_;

@@ -72,6 +72,9 @@ CREATE TABLE IF NOT EXISTS MESSAGES (
   SENT REAL NOT NULL,
   TEXT BLOB NOT NULL,
   CODEPAGE INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS USERS (
+  USERCODE BLOB NOT NULL PRIMARY KEY,
+  PASSWORD_HASH BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS OUTBOX (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   MOBILE BLOB NOT NULL,
@@ -518,6 +521,25 @@ void TinsleyStore::SetRights(const RightsRecord& rights) {
     t.Commit();
 }
 
+// ---- Users
+
+std::optional<AnsiString> TinsleyStore::PasswordHash(const AnsiString& user) {
+    std::lock_guard lock(mutex_);
+    if (!HasColumn("USERS", "PASSWORD_HASH")) return std::nullopt; // a store read as made before users
+    Statement s(db_, "SELECT PASSWORD_HASH FROM USERS WHERE USERCODE = ?");
+    s.Bind(user);
+    if (!s.Step()) return std::nullopt;
+    return s.Text(0);
+}
+
+void TinsleyStore::SetPasswordHash(const AnsiString& user, const AnsiString& hash) {
+    std::lock_guard lock(mutex_);
+    Transaction t(*this);
+    Statement s(db_, "INSERT OR REPLACE INTO USERS (USERCODE, PASSWORD_HASH) VALUES (?, ?)");
+    s.Bind(user).Bind(hash);
+    s.Step();
+    t.Commit();
+}
 
 // ---- Runs
 

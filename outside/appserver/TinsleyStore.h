@@ -1,7 +1,7 @@
 #pragma once
-// The store of the module's server object: plans (per user, program and name), jobs and the users'
-// rights, in one SQLite database. Every write runs in its own transaction; values are bound, never
-// spliced into SQL. Texts are kept as the bytes the client sent. One store may be used by several
+// The store of the module's server object: plans (per user, program and name), jobs, the users' rights
+// and passwords, in one SQLite database. Every write runs in its own transaction; values are bound,
+// never spliced into SQL. Texts are kept as the bytes the client sent. One store may be used by several
 // threads; several stores (and processes) may share one database file.
 #include "platform/core/Types.h"
 
@@ -177,6 +177,11 @@ public:
     std::optional<RightsRecord> Rights(const AnsiString& user, const AnsiString& programme);
     // Stores the rights of a user and program, replacing what was stored for them.
     void SetRights(const RightsRecord& rights);
+
+    // The users who may sign in to the daemon: a password hash (libsodium's crypto_pwhash_str form) by
+    // user code, compared as bytes.
+    std::optional<AnsiString> PasswordHash(const AnsiString& user);
+    void SetPasswordHash(const AnsiString& user, const AnsiString& hash);
 
 private:
     class Statement;

@@ -1,9 +1,11 @@
 // qzappserver: serves application-server objects to clients over TCP, on the loopback address unless
 // told otherwise. Each client gets its own server objects, created by ProgID from the class registry.
-// Stops cleanly on SIGTERM or SIGINT.
+// Clients sign in with a user and password that the resident server object checks against its store;
+// without that object no one is let in. Stops cleanly on SIGTERM or SIGINT.
 #include "platform/core/Strings.h"
 #include "platform/data/AppServer.h"
 #include "platform/variant/ComObj.h"
+#include "platform/variant/Dispatch.h"
 
 #include <csignal>
 #include <cstdio>
@@ -28,7 +30,8 @@ void Usage(FILE* out) {
                       "                           (default 1800)\n"
                       "  --frame-timeout SECONDS  time for the greeting and for each request once begun\n"
                       "                           (default 30)\n"
-                      "Server objects come from the class registry of QZ_REGISTRY.\n");
+                      "Server objects come from the class registry of QZ_REGISTRY. Clients sign in with\n"
+                      "a user and password of the store of TinsleyS.dmTinsley (qzjobs passwd USER).\n");
 }
 
 } // namespace
@@ -84,22 +87,37 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    TAppServerListener listener(nullptr, limits);
-    try {
-        listener.Start(bind, port);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "qzappserver: %s\n", e.what());
-        return 1;
-    }
     // The module's server object of the daemon's own: its store, and the job runner with it, stay open
-    // while the daemon runs, whether clients come or not.
+    // while the daemon runs, whether clients come or not; it checks the clients' passwords.
     Variant resident;
     try {
         resident = CreateOleObject("TinsleyS.dmTinsley");
         AnsiString error = VarToStr(resident.Call("OpenStore", {}));
         if (!error.empty()) std::fprintf(stderr, "qzappserver: the job store: %s\n", error.c_str());
     } catch (const std::exception&) {
-        // No such server object in the class registry: the daemon serves others only.
+        std::fprintf(stderr, "qzappserver: no TinsleyS.dmTinsley in the class registry: no one can sign in\n");
+    }
+    IDispatchObject* users = VarIsObject(resident) ? resident.Object() : nullptr;
+    auto signIn = [users](const AnsiString& user, const AnsiString& password) -> AnsiString {
+        if (!users) return "The application server has no users";
+        try {
+            Variant u(user), p(password);
+            DispArgs args;
+            args.Add(u, false);
+            args.Add(p, false);
+            return VarToStr(users->Invoke("__CheckPassword", DispatchKind::Method, args));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "qzappserver: checking the password of %s: %s\n", user.c_str(), e.what());
+            return "The application server cannot check passwords now";
+        }
+    };
+
+    TAppServerListener listener(nullptr, limits, signIn);
+    try {
+        listener.Start(bind, port);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qzappserver: %s\n", e.what());
+        return 1;
     }
     std::printf("qzappserver listening on port %d\n", listener.Port());
     std::fflush(stdout);

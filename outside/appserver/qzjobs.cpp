@@ -1,8 +1,10 @@
 // qzjobs: reads the jobs, runs, messages and plans the application server keeps, for people and tests
-// checking what reached the server. Writes nothing but the extra runs of run-now; never creates a store.
+// checking what reached the server. Writes nothing but the extra runs of run-now and the password hashes
+// of passwd; only passwd creates a store.
 #include "outside/appserver/TinsleyClock.h"
 #include "outside/appserver/TinsleySchedule.h"
 #include "outside/appserver/TinsleyStore.h"
+#include "outside/appserver/TinsleyUsers.h"
 #include "outside/appserver/VariantJson.h"
 #include "platform/core/CodePages.h"
 #include "platform/core/DateTime.h"
@@ -10,8 +12,12 @@
 #include "platform/core/Strings.h"
 #include "platform/data/Wire.h"
 #include "platform/os/System.h"
+#include "support/TesselGeneratorU.h"
 
 #include <cstdio>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace qz;
@@ -21,7 +27,7 @@ namespace {
 void Usage(FILE* out) {
     std::fprintf(
         out, "usage: qzjobs [--db FILE] list | show JOB | next JOB [N] | runs JOB | run-now JOB |\n"
-             "              messages USER | plans | plan USER PROGRAM NAME\n"
+             "              messages USER | plans | plan USER PROGRAM NAME | passwd USER\n"
              "  the store is FILE, else QZ_TINSLEY_DB, else tinsley.db in the server installation's\n"
              "  folder, else in ~/.local/share/rovanc\n"
              "  list    one line a job, oldest first: number, program, kind, run mode, planned start, state\n"
@@ -33,7 +39,10 @@ void Usage(FILE* out) {
              "  run-now queues an extra run of a job, started by the server's runner at once\n"
              "  messages the server messages of a user: sent, job, run, text\n"
              "  plans   one line a plan: user, program, name, creation date\n"
-             "  plan    the stored record of a plan as JSON on one line\n");
+             "  plan    the stored record of a plan as JSON on one line\n"
+             "  passwd  sets the password with which USER signs in to qzappserver: the first line of\n"
+             "          standard input, kept as a salted hash (the store is made when there is none);\n"
+             "          prints the Password= line of the client settings for it\n");
 }
 
 AnsiString Utf8(const AnsiString& text, int codePage) {
@@ -141,6 +150,39 @@ int Plan(TinsleyStore& store, const AnsiString& user, const AnsiString& program,
     throw Exception("there is no plan '" + name + "' of " + user + " for " + program);
 }
 
+// The first line of standard input, asked for without echo on a terminal.
+AnsiString ReadPassword(const AnsiString& user) {
+    termios saved{};
+    const bool terminal = isatty(0) && tcgetattr(0, &saved) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "new password of %s: ", user.c_str());
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(0, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(0, TCSAFLUSH, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!read) throw Exception("no password on standard input");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+int Passwd(const AnsiString& db, const AnsiString& user) {
+    if (user.empty()) throw Exception("no user named");
+    AnsiString password = ReadPassword(user);
+    if (password.empty()) throw Exception("an empty password is not accepted");
+    TinsleyStore store(db.empty() ? TinsleyStore::DefaultFileName() : db);
+    store.SetPasswordHash(user, HashPassword(password));
+    std::printf("the password of %s is set; for [Server Information] of the user's CorvaneC.ini:\n"
+                "Password=%s\n",
+                user.c_str(), ScramblePassword(password).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +197,8 @@ int main(int argc, char** argv) {
         return args.empty() ? 1 : 0;
     }
     const AnsiString& verb = args[0];
-    const bool oneArg = verb == "show" || verb == "runs" || verb == "run-now" || verb == "messages";
+    const bool oneArg =
+        verb == "show" || verb == "runs" || verb == "run-now" || verb == "messages" || verb == "passwd";
     size_t wanted = oneArg ? 2 : verb == "plan" ? 4 : verb == "list" || verb == "plans" ? 1 : 0;
     bool nextArgs = verb == "next" && (args.size() == 2 || args.size() == 3);
     if (verb == "next") wanted = nextArgs ? args.size() : 2;
@@ -167,6 +210,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (verb == "run-now") return RunNow(db, args[1]);
+        if (verb == "passwd") return Passwd(db, args[1]);
         TinsleyStore store(db.empty() ? TinsleyStore::DefaultFileName() : db, TinsleyStore::TOpen::ReadOnly);
         if (verb == "list") return List(store);
         if (verb == "show") return Show(store, args[1]);

@@ -35,7 +35,10 @@ std::string Failure(const AnsiString& message) {
 // The objects of one client, by handle; released when the client goes.
 class TAppServerSession::Objects {
 public:
-    Objects(const TServerObjectFactory& factory, int maxObjects) : factory_(factory), maxObjects_(maxObjects) {}
+    Objects(const TServerObjectFactory& factory, int maxObjects, const TAuthenticator& authenticator)
+        : factory_(factory), authenticator_(authenticator), maxObjects_(maxObjects) {}
+
+    const AnsiString& User() const { return user_; }
 
     // Answers one request; an empty answer means none is due (a release). A request that is not
     // understood ends the session; one whose contents are malformed is answered with the failure.
@@ -43,8 +46,17 @@ public:
         WireReader r(request);
         std::uint8_t op = r.U8();
         if (!greeted_) {
-            if (op != wire::Hello || r.Bytes() != wire::kMagic || r.U16() != wire::kVersion)
-                throw EWireError("Not an application server client");
+            if (op != wire::Hello || r.Bytes() != wire::kMagic) throw EWireError("Not an application server client");
+            std::uint16_t version = r.U16();
+            if (version != wire::kVersion)
+                throw EWireError("The application server speaks protocol version " + IntToStr(wire::kVersion) +
+                                 ", the client version " + IntToStr(version) + ": update the client");
+            AnsiString user = r.Bytes(), password = r.Bytes();
+            if (authenticator_) {
+                AnsiString refusal = authenticator_(user, password);
+                if (!refusal.empty()) throw EWireError(refusal);
+            }
+            user_ = user;
             greeted_ = true;
             return std::string(1, static_cast<char>(wire::Ok));
         }
@@ -73,6 +85,7 @@ private:
         try {
             Variant object = factory_ ? factory_(progId) : CreateOleObject(progId);
             if (!VarIsObject(object)) return Failure("Invalid class string");
+            Bind(object);
             std::uint32_t handle = ++next_;
             objects_[handle] = object;
             WireWriter w;
@@ -81,6 +94,19 @@ private:
             return w.Data();
         } catch (const std::exception& e) {
             return Failure(e.what());
+        }
+    }
+
+    // Tells a new object the session's user; an object without the member keeps no users' data.
+    void Bind(Variant& object) {
+        if (user_.empty()) return;
+        Variant user(user_);
+        DispArgs args;
+        args.Add(user, false);
+        try {
+            object.Object()->Invoke(wire::kBindUser, DispatchKind::Method, args);
+        } catch (const EOleError& e) {
+            if (AnsiString(e.what()) != AnsiString("Unknown name: ") + wire::kBindUser) throw;
         }
     }
 
@@ -98,6 +124,8 @@ private:
             byRef.push_back(r.U8() != 0);
             values.push_back(r.Var());
         }
+        if (name.compare(0, sizeof wire::kReservedPrefix - 1, wire::kReservedPrefix) == 0)
+            return Failure("The member " + name + " is the application server's own; clients cannot call it");
         auto it = objects_.find(handle);
         if (it == objects_.end()) return Failure("The server object no longer exists");
         try {
@@ -124,14 +152,21 @@ private:
     }
 
     const TServerObjectFactory& factory_;
+    const TAuthenticator& authenticator_;
     const int maxObjects_;
+    AnsiString user_;
     std::map<std::uint32_t, Variant> objects_;
     std::uint32_t next_ = 0;
     bool greeted_ = false;
 };
 
-TAppServerSession::TAppServerSession(const TServerObjectFactory& factory, int maxObjects)
-    : objects_(std::make_unique<Objects>(factory, maxObjects)) {}
+TAppServerSession::TAppServerSession(const TServerObjectFactory& factory, int maxObjects,
+                                     const TAuthenticator& authenticator)
+    : objects_(std::make_unique<Objects>(factory, maxObjects, authenticator)) {}
+
+AnsiString TAppServerSession::User() const {
+    return objects_->User();
+}
 
 TAppServerSession::~TAppServerSession() = default;
 
@@ -160,8 +195,8 @@ void Refuse(int fd, const AnsiString& message) {
 
 } // namespace
 
-TAppServerListener::TAppServerListener(Factory factory, TAppServerLimits limits)
-    : factory_(std::move(factory)), limits_(limits) {}
+TAppServerListener::TAppServerListener(Factory factory, TAppServerLimits limits, TAuthenticator authenticator)
+    : factory_(std::move(factory)), limits_(limits), authenticator_(std::move(authenticator)) {}
 
 TAppServerListener::~TAppServerListener() {
     Stop();
@@ -232,7 +267,7 @@ void TAppServerListener::Admit(int fd) {
 
 void TAppServerListener::Serve(Session& session) {
     {
-        TAppServerSession objects(factory_, limits_.maxObjects);
+        TAppServerSession objects(factory_, limits_.maxObjects, authenticator_);
         bool greeted = false;
         wire::FrameLimits frames{limits_.maxRequest, limits_.frameTimeoutMs, limits_.frameTimeoutMs};
         try {

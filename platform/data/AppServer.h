@@ -24,18 +24,26 @@ struct TAppServerLimits {
 };
 
 using TServerObjectFactory = std::function<Variant(const AnsiString& progId)>;
+// Checks the user and password of a client's greeting: "" accepts them, anything else is the reason the
+// client is told. May be called from several sessions' threads at once.
+using TAuthenticator = std::function<AnsiString(const AnsiString& user, const AnsiString& password)>;
 
 // The requests of one client: its greeting, then the creation of its server objects, calls on them and
 // their release. Handle answers a request ("" when no answer is due) and raises for a request that
-// ends the session (no greeting, an unknown request).
+// ends the session (no greeting or a refused one, an unknown request). The session belongs to the user
+// of its greeting, whom it tells every object it creates (wire::kBindUser).
 class TAppServerSession {
 public:
-    // Objects are made by factory (CreateOleObject when none is given).
-    TAppServerSession(const TServerObjectFactory& factory, int maxObjects);
+    // Objects are made by factory (CreateOleObject when none is given). Without an authenticator the
+    // user a greeting names is taken as it stands.
+    TAppServerSession(const TServerObjectFactory& factory, int maxObjects,
+                      const TAuthenticator& authenticator = nullptr);
     ~TAppServerSession();
     TAppServerSession(const TAppServerSession&) = delete;
     TAppServerSession& operator=(const TAppServerSession&) = delete;
     std::string Handle(const std::string& request);
+    // The signed-in user; "" before the greeting.
+    AnsiString User() const;
 
 private:
     class Objects;
@@ -46,8 +54,10 @@ class TAppServerListener {
 public:
     using Factory = TServerObjectFactory;
 
-    // Objects are made by factory (CreateOleObject when none is given).
-    explicit TAppServerListener(Factory factory = nullptr, TAppServerLimits limits = {});
+    // Objects are made by factory (CreateOleObject when none is given); clients sign in with
+    // authenticator (see TAppServerSession).
+    explicit TAppServerListener(Factory factory = nullptr, TAppServerLimits limits = {},
+                                TAuthenticator authenticator = nullptr);
     ~TAppServerListener();
     TAppServerListener(const TAppServerListener&) = delete;
     TAppServerListener& operator=(const TAppServerListener&) = delete;
@@ -73,6 +83,7 @@ private:
 
     Factory factory_;
     TAppServerLimits limits_;
+    TAuthenticator authenticator_;
     int listenFd_ = -1;
     int port_ = 0;
     std::thread acceptThread_;

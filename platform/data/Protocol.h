@@ -2,6 +2,14 @@
 // The application-server protocol over a stream socket. Every message is a frame: a 32-bit length and
 // that many bytes. The client opens with a greeting, then asks the server to create objects by ProgID,
 // to invoke their members by name, and to release them; each request but the release gets one reply.
+//
+// Sessions are signed in. The greeting (Hello, magic, version, user, password) names the client's user
+// and password; the server checks them with its authenticator and answers Ok, or Failed with the reason
+// and closes the connection (so it does for a greeting of another version). The session is then that
+// user's: right after creating an object the server calls its member kBindUser with the user, so that
+// the object can refuse what belongs to other users (an object without that member keeps no users'
+// data and is served as it is). Members whose names begin with kReservedPrefix are the server's own: a
+// client calling one is refused.
 #include "platform/core/Types.h"
 
 #include <cstdint>
@@ -12,7 +20,9 @@ namespace qz {
 namespace wire {
 
 inline constexpr char kMagic[] = "QZAS";
-inline constexpr std::uint16_t kVersion = 1;
+inline constexpr std::uint16_t kVersion = 2; // 2: the greeting signs in
+inline constexpr char kReservedPrefix[] = "__";
+inline constexpr char kBindUser[] = "__BindUser";
 inline constexpr std::uint32_t kMaxFrame = 64u << 20;
 
 enum Op : std::uint8_t { Hello = 1, Create = 2, Invoke = 3, Release = 4 };

@@ -141,6 +141,8 @@ void TSocketConnection::Open() {
     hello.U8(wire::Hello);
     hello.Bytes(wire::kMagic);
     hello.U16(wire::kVersion);
+    hello.Bytes(UserName);
+    hello.Bytes(Password);
     channel->Request(hello.Data());
     WireWriter create;
     create.U8(wire::Create);
@@ -166,6 +168,7 @@ QZ_CLASS_INFO(TSocketConnection, TComponent) {
     b.Property("Address", &TSocketConnection::Address);
     b.Property("Port", &TSocketConnection::Port).Default(211);
     b.Property("ServerName", &TSocketConnection::ServerName);
+    b.Property("UserName", &TSocketConnection::UserName);
     b.Property("SupportCallbacks", &TSocketConnection::SupportCallbacks).Default(true);
     b.Property("ConnectTimeout", &TSocketConnection::ConnectTimeout).Default(10000);
     b.Property("CallTimeout", &TSocketConnection::CallTimeout).Default(60000);

@@ -1,6 +1,7 @@
 #pragma once
-// The client's connection to the application server: opening it greets the server at Address:Port and
-// creates the server object named by ServerName, which AppServer then returns. Members of that object
+// The client's connection to the application server: opening it greets the server at Address:Port,
+// signing in as UserName with Password, and creates the server object named by ServerName, which
+// AppServer then returns. Members of that object
 // are called late-bound; errors on the server come back as EOleError with the server's message. A local
 // server object can be given to the connection instead (SetAppServer), with no socket at all.
 #include "platform/variant/Variant.h"
@@ -25,6 +26,8 @@ public:
     AnsiString Address = "127.0.0.1";
     int Port = 211;
     AnsiString ServerName;
+    AnsiString UserName;
+    AnsiString Password;
     TSimpleObjectBroker* ObjectBroker = nullptr; // none: the address is used as it stands
     bool SupportCallbacks = true;
     // Milliseconds to reach the server, and for the server to answer a call (the greeting and the
@@ -33,7 +36,8 @@ public:
     int ConnectTimeout = 10000;
     int CallTimeout = 60000;
 
-    // Raises EOSError when the server cannot be reached and EOleError when it refuses the object.
+    // Raises EOSError when the server cannot be reached and EOleError when it refuses the user or the
+    // object.
     void Open();
     void Close();
     bool Connected() const;

@@ -1,6 +1,9 @@
 #pragma once
 // qzappserver started for a test on a free loopback port, with the registry (and database) it is
-// given; stopped with SIGTERM.
+// given; stopped with SIGTERM. A database given gets the user kDaemonUser first (with qzjobs beside
+// the daemon), so that clients can sign in.
+#include "doubles/DaemonUsers.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <signal.h>
@@ -18,6 +21,10 @@ public:
     AppServerDaemon(const std::string& program, const std::string& registry,
                     const std::string& database = "", int port = 0,
                     const std::vector<std::string>& options = {}) {
+        if (!database.empty()) {
+            const std::string folder = program.substr(0, program.rfind('/') + 1);
+            AddDaemonUser(folder + "qzjobs", database, kDaemonUser, kDaemonPassword);
+        }
         const std::string portText = std::to_string(port);
         std::vector<const char*> argv = {"qzappserver", "--port", portText.c_str(), "--bind", "127.0.0.1"};
         for (const std::string& o : options) argv.push_back(o.c_str());

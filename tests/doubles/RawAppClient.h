@@ -1,6 +1,7 @@
 #pragma once
 // A client of the application-server protocol that sends what a test tells it, frame by frame or byte
 // by byte, and reads the server's answers with a bound on the wait.
+#include "doubles/DaemonUsers.h"
 #include "platform/data/Protocol.h"
 #include "platform/data/Wire.h"
 
@@ -49,15 +50,21 @@ public:
         }
     }
 
-    // The greeting, answered with its status.
-    bool Hello() {
+    // The greeting, signing in as user, answered with its status (and, when refused, the message).
+    bool Hello(const std::string& user = kDaemonUser, const std::string& password = kDaemonPassword,
+               std::string* failure = nullptr) {
         WireWriter w;
         w.U8(wire::Hello);
         w.Bytes(wire::kMagic);
         w.U16(wire::kVersion);
+        w.Bytes(user);
+        w.Bytes(password);
         Send(w.Data());
         std::string reply;
-        return Read(reply) && !reply.empty() && reply[0] == wire::Ok;
+        if (!Read(reply) || reply.empty()) return false;
+        if (reply[0] == wire::Ok) return true;
+        if (failure) *failure = Message(reply);
+        return false;
     }
 
     // Creates a server object: its handle, or 0 with the server's message.

@@ -73,6 +73,8 @@ protected:
         good.Address = "localhost";
         good.Port = port;
         good.ServerName = "Test.Echo";
+        good.UserName = test::kDaemonUser;
+        good.Password = test::kDaemonPassword;
         good.CallTimeout = 5000;
         good.Open();
         EXPECT_EQ(good.AppServer().Call("Echo", {AnsiString("served")}).AsString(), "served");

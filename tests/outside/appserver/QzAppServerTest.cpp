@@ -18,9 +18,10 @@ using namespace qz;
 namespace {
 
 TEST(QzAppServer, ServesRegistryObjectsOverLoopbackAndStopsOnSigterm) {
-    std::string registry = CreateTempFile("qzreg");
-    std::ofstream(registry) << "[HKEY_CLASSES_ROOT\\Test.Echo]\nLibrary=" QZ_BIN_DIR "/QzEchoServer.so\n";
-    test::AppServerDaemon daemon(QZ_BIN_DIR "/qzappserver", registry);
+    std::string registry = CreateTempFile("qzreg"), db = CreateTempFile("qzdb");
+    std::ofstream(registry) << "[HKEY_CLASSES_ROOT\\Test.Echo]\nLibrary=" QZ_BIN_DIR "/QzEchoServer.so\n"
+                            << "[HKEY_CLASSES_ROOT\\TinsleyS.dmTinsley]\nLibrary=" QZ_LIB_DIR "/TinsleyS.so\n";
+    test::AppServerDaemon daemon(QZ_BIN_DIR "/qzappserver", registry, db);
     ASSERT_GT(daemon.Port(), 0);
 
     TSocketConnection a, b;
@@ -28,6 +29,8 @@ TEST(QzAppServer, ServesRegistryObjectsOverLoopbackAndStopsOnSigterm) {
         c->Address = "localhost";
         c->Port = daemon.Port();
         c->ServerName = "Test.Echo";
+        c->UserName = test::kDaemonUser;
+        c->Password = test::kDaemonPassword;
         c->Open();
     }
     Variant rows = a.AppServer().Call("Echo", {VarArrayOf({Variant::FromDate(45292), AnsiString("x")})});
@@ -46,6 +49,8 @@ TEST(QzAppServer, ServesRegistryObjectsOverLoopbackAndStopsOnSigterm) {
     unknown.Address = "localhost";
     unknown.Port = daemon.Port();
     unknown.ServerName = "No.Such.Class";
+    unknown.UserName = test::kDaemonUser;
+    unknown.Password = test::kDaemonPassword;
     EXPECT_THROW(unknown.Open(), EOleError);
 
     std::string last;
@@ -53,6 +58,7 @@ TEST(QzAppServer, ServesRegistryObjectsOverLoopbackAndStopsOnSigterm) {
     EXPECT_EQ(last.rfind("qzappserver stopped", 0), 0u) << last;
     EXPECT_THROW(a.AppServer().Call("Echo", {1}), Exception);
     std::remove(registry.c_str());
+    std::remove(db.c_str());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // qzjobs reads back what the server object stored: jobs as lines and requests in the fixed JSON form,
-// plans, and clear errors without creating a store.
+// plans, and clear errors without creating a store; passwd sets the password hash of a daemon's user.
 #include "outside/appserver/TinsleyServer.h"
+#include "outside/appserver/TinsleyStore.h"
+#include "outside/appserver/TinsleyUsers.h"
 #include "platform/core/CodePages.h"
 #include "platform/core/DateTime.h"
 #include "platform/data/Wire.h"
@@ -176,6 +178,42 @@ TEST_F(QzJobs, AStoreThatDoesNotExistIsNeverCreated) {
     unsetenv("QZ_TINSLEY_DB");
     EXPECT_EQ(fromEnvironment.status, 1);
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(QzJobs, PasswdKeepsASaltedHashThatSignsTheUserIn) {
+    const std::string store = dir_ + "/users.db"; // made by passwd
+    // Sets a password from the given standard input.
+    auto set = [&](const std::string& user, const std::string& input) {
+        JobsRun run;
+        FILE* pipe =
+            popen((QZ_BIN_DIR "/qzjobs --db " + store + " passwd " + user + " >/dev/null 2>&1").c_str(), "w");
+        if (!pipe) return run;
+        std::fputs(input.c_str(), pipe);
+        int status = pclose(pipe);
+        if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+        return run;
+    };
+    EXPECT_EQ(set("U1", "first secret\n").status, 0);
+    EXPECT_EQ(set("U2", "first secret\r\nignored\n").status, 0);
+    EXPECT_EQ(set("U3", "\n").status, 1); // an empty password is refused
+    EXPECT_EQ(set("U1", "second secret\n").status, 0); // replaced
+
+    TinsleyStore users(store);
+    auto u1 = users.PasswordHash("U1"), u2 = users.PasswordHash("U2");
+    ASSERT_TRUE(u1 && u2);
+    EXPECT_EQ(u1->rfind("$argon2id$", 0), 0u) << *u1;
+    EXPECT_EQ(u1->find("secret"), std::string::npos);
+    EXPECT_NE(*u1, *u2); // salted
+    EXPECT_FALSE(users.PasswordHash("U3"));
+    const std::tuple<const char*, const char*, const char*> checks[] = {
+        {"U1", "second secret", ""},
+        {"U1", "first secret", kSignInRefused},
+        {"U2", "first secret", ""},
+        {"U3", "", kSignInRefused},
+        {"U3", "anything", kSignInRefused},
+    };
+    for (const auto& [user, password, answer] : checks)
+        EXPECT_EQ(CheckPassword(users, user, password), answer) << user << "/" << password;
 }
 
 } // namespace

@@ -28,8 +28,9 @@ Variant Key(const AnsiString& name) {
     return VarArrayOf({name, "U1", "ROVANC"});
 }
 
-// What the plan panel does: save, list through the data set, locate, rename, delete.
-void PlanRoundTrip(TSocketConnection& a, TSocketConnection& b) {
+// What the plan panel does: save, list through the data set, locate, rename, delete. Clients signed in to
+// the daemon as U1 cannot save a plan of U2; in-process the host's user is trusted.
+void PlanRoundTrip(TSocketConnection& a, TSocketConnection& b, bool signedIn) {
     Variant server = a.AppServer();
     for (const char* name : {"zeta", "alpha"})
         ASSERT_EQ(server
@@ -42,10 +43,13 @@ void PlanRoundTrip(TSocketConnection& a, TSocketConnection& b) {
                         {VarArrayOf({"alpha", "U1", "20240105", "ROVANC", "edCode.text;", "x\r\n", false})})
                   .AsString(),
               "");
-    ASSERT_EQ(
+    AnsiString other =
         server.Call("InsertConTable", {VarArrayOf({"other", "U2", "20240105", "ROVANC", "", "", false})})
-            .AsString(),
-        "");
+            .AsString();
+    if (signedIn)
+        EXPECT_EQ(other, "User U1 may not reach the plans and jobs of user U2");
+    else
+        EXPECT_EQ(other, "");
 
     // The second client lists the first one's plans.
     TClientDataSet ds;
@@ -95,7 +99,7 @@ TEST_F(TinsleyRoundTrip, InProcessForTheLocalAddress) {
     TSocketConnection a, b;
     a.SetAppServer(Variant(CreateTinsleyServer(db)));
     b.SetAppServer(Variant(CreateTinsleyServer(db)));
-    PlanRoundTrip(a, b);
+    PlanRoundTrip(a, b, false);
 }
 
 // qzappserver serving TinsleyS.so on the test's database.
@@ -104,6 +108,7 @@ protected:
     TinsleyDaemon() : registry(CreateTempFile("qzreg")) {
         std::ofstream(registry) << "[HKEY_CLASSES_ROOT\\TinsleyS.dmTinsley]\nLibrary=" QZ_LIB_DIR
                                    "/TinsleyS.so\n";
+        test::AddDaemonUser(QZ_BIN_DIR "/qzjobs", db, "U1", "u1-secret");
         daemon = std::make_unique<test::AppServerDaemon>(QZ_BIN_DIR "/qzappserver", registry, db);
     }
     ~TinsleyDaemon() override {
@@ -114,6 +119,8 @@ protected:
         c.Address = "127.0.0.1";
         c.Port = daemon->Port();
         c.ServerName = TinsleyProgId;
+        c.UserName = "U1";
+        c.Password = "u1-secret";
         c.Open();
     }
     std::string registry;
@@ -125,7 +132,7 @@ TEST_F(TinsleyDaemon, ThroughQzappserverOnLoopback) {
     TSocketConnection a, b;
     Connect(a);
     Connect(b);
-    PlanRoundTrip(a, b);
+    PlanRoundTrip(a, b, true);
 }
 
 TEST_F(TinsleyDaemon, TwoClientsSubmittingAtOnceGetDistinctJobNumbers) {

@@ -34,6 +34,7 @@ int VersionOf(const AnsiString& values) {
 TEST(TinsleyPlanFault, AServerKilledWhilePlansAreSavedLeavesEachPlanWholeOrNone) {
     const std::string db = CreateTempFile("tinsley"), registry = CreateTempFile("qzreg");
     std::ofstream(registry) << "[HKEY_CLASSES_ROOT\\TinsleyS.dmTinsley]\nLibrary=" QZ_LIB_DIR "/TinsleyS.so\n";
+    ASSERT_TRUE(test::AddDaemonUser(QZ_BIN_DIR "/qzjobs", db, "U1", "u1-secret"));
     test::AppServerDaemon daemon(QZ_BIN_DIR "/qzappserver", registry, db);
     ASSERT_GT(daemon.Port(), 0);
 
@@ -44,6 +45,8 @@ TEST(TinsleyPlanFault, AServerKilledWhilePlansAreSavedLeavesEachPlanWholeOrNone)
         c.Address = "127.0.0.1";
         c.Port = daemon.Port();
         c.ServerName = TinsleyProgId;
+        c.UserName = "U1";
+        c.Password = "u1-secret";
         try {
             c.Open();
             Variant server = c.AppServer();

@@ -78,7 +78,7 @@ protected:
     // Points the client settings at qzappserver on the port.
     void UseDaemon(int port) {
         installation_.WriteClientSettings("[Server Information]\nComputerName=localhost\nServerPort=" +
-                                          std::to_string(port) + "\n");
+                                          std::to_string(port) + "\n" + qz::test::kDaemonPasswordLine);
     }
     HostRun Session(const std::string& name) {
         std::string script = std::string(std::getenv("QZ_TEST_DATA")) + "/sessions/" + name;

@@ -53,7 +53,7 @@ protected:
     }
     void UseDaemon(int port) {
         installation_.WriteClientSettings("[Server Information]\nComputerName=localhost\nServerPort=" +
-                                          std::to_string(port) + "\n");
+                                          std::to_string(port) + "\n" + qz::test::kDaemonPasswordLine);
     }
     static std::string Today() {
         char text[16];

@@ -60,7 +60,8 @@ protected:
                                                     installation_.Dir() + "/tinsley.db");
         ASSERT_GT(daemon_->Port(), 0);
         installation_.WriteClientSettings("[Server Information]\nComputerName=localhost\nServerPort=" +
-                                          std::to_string(daemon_->Port()) + "\n");
+                                          std::to_string(daemon_->Port()) + "\n" +
+                                          qz::test::kDaemonPasswordLine);
     }
     void TearDown() override {
         daemon_.reset();

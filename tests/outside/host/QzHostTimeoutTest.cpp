@@ -85,7 +85,8 @@ protected:
         proxy_ = std::make_unique<StallingProxy>(daemon_->Port());
         installation_.WriteClientSettings("[Server Information]\nComputerName=localhost\nServerPort=" +
                                           std::to_string(proxy_->Port()) +
-                                          "\nConnectTimeout=2\nCallTimeout=2\n");
+                                          "\nConnectTimeout=2\nCallTimeout=2\n" +
+                                          qz::test::kDaemonPasswordLine);
     }
     HostRun Session(const std::string& name) {
         std::string script = std::string(std::getenv("QZ_TEST_DATA")) + "/sessions/" + name;

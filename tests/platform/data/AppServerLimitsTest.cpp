@@ -106,7 +106,9 @@ TEST_F(AppServerLimitsTest, SilentStalledAndIdleClientsAreDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto client = Client();
-        if (c.greet) ASSERT_TRUE(client->Hello());
+        if (c.greet) {
+            ASSERT_TRUE(client->Hello());
+        }
         if (!c.sent.empty()) client->SendBytes(c.sent);
         auto start = Clock::now();
         EXPECT_TRUE(client->ClosedWithin(3000));

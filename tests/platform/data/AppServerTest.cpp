@@ -161,4 +161,83 @@ TEST_F(AppServerTest, StopEndsOpenSessions) {
     EXPECT_EQ(g_liveObjects.load(), 0);
 }
 
+// A server with an authenticator: the greeting's user and password are checked, the session's objects
+// are told its user, and the members reserved to the server cannot be called by clients.
+class SignedInServer : public TAutoObject {
+public:
+    SignedInServer() {
+        RegisterMethod("__BindUser", [this](DispArgs& a) {
+            user_ = a[0].AsString();
+            return Variant();
+        });
+        RegisterMethod("Who", [this](DispArgs&) { return Variant(user_); });
+    }
+
+private:
+    AnsiString user_;
+};
+
+class AppServerSignInTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listener_.Start("127.0.0.1", 0);
+        connection_.Address = "localhost";
+        connection_.Port = listener_.Port();
+        connection_.ServerName = "Test.SignedIn";
+    }
+    static Variant Make(const AnsiString& progId) {
+        if (progId == "Test.SignedIn") return Variant(static_cast<IDispatchObject*>(new SignedInServer));
+        return Variant(static_cast<IDispatchObject*>(new TestServer));
+    }
+    static AnsiString Check(const AnsiString& user, const AnsiString& password) {
+        return user == "ann" && password == "pw" ? "" : "Who are you?";
+    }
+    TAppServerListener listener_{&AppServerSignInTest::Make, {}, &AppServerSignInTest::Check};
+    TSocketConnection connection_;
+};
+
+TEST_F(AppServerSignInTest, TheAuthenticatorDecidesAndTheObjectsLearnTheSessionsUser) {
+    const std::pair<const char*, const char*> refused[] = {{"ann", "wrong"}, {"bob", "pw"}, {"", ""}};
+    for (const auto& [user, password] : refused) {
+        connection_.UserName = user;
+        connection_.Password = password;
+        try {
+            connection_.Open();
+            ADD_FAILURE() << user << " was let in";
+        } catch (const EOleError& e) {
+            EXPECT_STREQ(e.what(), "Who are you?");
+        }
+        EXPECT_FALSE(connection_.Connected());
+    }
+    connection_.UserName = "ann";
+    connection_.Password = "pw";
+    connection_.Open();
+    EXPECT_EQ(connection_.AppServer().Call("Who").AsString(), "ann");
+    // An object without the member is served as it is.
+    TSocketConnection plain;
+    plain.Address = "localhost";
+    plain.Port = listener_.Port();
+    plain.ServerName = "Test.Server";
+    plain.UserName = "ann";
+    plain.Password = "pw";
+    plain.Open();
+    EXPECT_EQ(plain.AppServer().Call("Echo", {5}).AsInteger(), 5);
+}
+
+TEST_F(AppServerSignInTest, ClientsCannotCallTheReservedMembers) {
+    connection_.UserName = "ann";
+    connection_.Password = "pw";
+    connection_.Open();
+    for (const char* name : {"__BindUser", "__bInDuSeR", "__Anything"}) {
+        try {
+            connection_.AppServer().Call(name, {AnsiString("bob")});
+            ADD_FAILURE() << name << " was called";
+        } catch (const EOleError& e) {
+            EXPECT_EQ(AnsiString(e.what()),
+                      AnsiString("The member ") + name + " is the application server's own; clients cannot call it");
+        }
+    }
+    EXPECT_EQ(connection_.AppServer().Call("Who").AsString(), "ann");
+}
+
 } // namespace
