@@ -224,9 +224,22 @@ TEST_F(LanguageWindows, EveryCaptionFitsItsControl) {
                     << Utf8(s.Text, CodePageOfFont(*s.Control->Font())) << "\" room " << s.Room;
             }
         }
-        // The tabs of the page control stay within it.
+        // The tabs of the page control stay within it, and each caption fits its tab in bold, as the
+        // active tab draws it within its inflated rectangle.
         const int tabs = main->pgOption->TabCount();
         ASSERT_GT(tabs, 0);
+        for (int t = 0; t < tabs; ++t) {
+            TFont bold;
+            bold.Assign(*main->pgOption->Font());
+            bold.SetStyle(TFontStyles{fsBold});
+            measure.Canvas().SetFont(bold);
+            const AnsiString caption = StripAmp(main->pgOption->Pages(t)->Caption());
+            const std::string where = "tab" + std::to_string(t);
+            const int width = measure.Canvas().TextExtent(caption).cx;
+            const int room = main->pgOption->TabRect(t).Width() - 4;
+            if (design) designed[where] = width > room ? width : 0; // only a tight design widens the room
+            else EXPECT_LE(width, std::max(room, designed[where])) << language.Code << " " << where << " room " << room;
+        }
         EXPECT_LE(main->pgOption->TabRect(tabs - 1).Right, main->pgOption->Width()) << language.Code;
     }
 }
