@@ -335,8 +335,11 @@ AnsiString TfrmBaseGene::ConvertUiText(const AnsiString& Text) {
     return QzConverter->ConvertForUI(Variant(Text)).AsString();
 }
 
+// Server data is database text: converted once, from the database's code page to the interface's. The
+// interface conversion of built-in GB texts on top of it would convert GB data twice under a BIG5
+// interface, or BIG5 data as if it were GB.
 Variant TfrmBaseGene::ConvertServerData(const Variant& Value) {
-    return QzConverter->ConvertForUI(QzConverter->ConvertFromDB(Value));
+    return QzConverter->ConvertFromDB(Value);
 }
 
 bool TfrmBaseGene::SetupAddress(TSocketConnection* Connection) {

@@ -298,6 +298,9 @@ TEST_F(LanguageWindows, TraditionalWindowsShowTheTraditionalTexts) {
     EXPECT_EQ(Utf8(portal->grUser->Cells(0, 0), 936), "用戶編號");
     // A message for a converted window comes in BIG5 as its fonts expect.
     EXPECT_EQ(Utf8(message, 950), "此方案名稱已經存在！");
+    // Text of the GB database is converted once for the BIG5 window.
+    EXPECT_EQ(Utf8(main->ConvertServerData(Variant(GB("本报表仅供公司内部使用"))).AsString(), 950),
+              "本報表僅供公司內部使用");
     // Every text decodes in the code page of its font.
     for (const Shown& s : AllTexts()) {
         if (!s.Control) continue;
