@@ -589,20 +589,26 @@ void TSelectPanel::SetSortListBox(bool v) {
 }
 
 int TSelectPanel::CompareRows(TListItem* a, TListItem* b) const {
-    auto text = [](TListItem* row, int k) -> AnsiString {
-        if (k == 0) return row->Caption();
+    auto sub = [](TListItem* row, int k) {
         return k - 1 < row->SubItems()->Count() ? row->SubItems()->Get(k - 1) : AnsiString();
     };
-    std::vector<int> order;
-    if (SortColumn == 0)
-        order = {0, 1};
-    else if (SortColumn == 1)
-        order = {1, 0};
-    else
-        order = {SortColumn, 0, 1};
+    auto compare = [&](int k) {
+        return k == 0 ? CompareText(a->Caption(), b->Caption()) : CompareText(sub(a, k), sub(b, k));
+    };
+    int order[3] = {0, 1, 0};
+    int keys = 2;
+    if (SortColumn == 1) {
+        order[0] = 1;
+        order[1] = 0;
+    } else if (SortColumn != 0) {
+        order[0] = SortColumn;
+        order[1] = 0;
+        order[2] = 1;
+        keys = 3;
+    }
     int result = 0;
-    for (int k : order) {
-        result = CompareText(text(a, k), text(b, k));
+    for (int i = 0; i < keys; ++i) {
+        result = compare(order[i]);
         if (result != 0) break;
     }
     return SortAscending ? result : -result;

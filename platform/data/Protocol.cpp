@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace qz::wire {
@@ -28,6 +29,7 @@ using Clock = std::chrono::steady_clock;
 // Bytes read at a time into a frame: a frame's buffer grows with what arrived, not with what its
 // length announced.
 constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kReserveAtOnce = 1024 * 1024;
 
 // Milliseconds left until deadline (-1 when there is none), at least 0.
 int Remaining(const std::optional<Clock::time_point>& deadline) {
@@ -87,6 +89,8 @@ bool ReadFrame(int fd, std::string& payload, const FrameLimits& limits) {
         head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<std::uint32_t>(head[3]) << 24);
     if (len > limits.maxFrame) throw EWireError("Message too large on the application server connection");
     payload.clear();
+    // Room for the announced length up front, up to a bound: larger frames still grow as bytes come.
+    payload.reserve(std::min<size_t>(len, kReserveAtOnce));
     while (payload.size() < len) {
         size_t at = payload.size(), want = std::min<size_t>(len - at, kChunk);
         payload.resize(at + want);
@@ -100,14 +104,23 @@ bool ReadFrame(int fd, std::string& payload, const FrameLimits& limits) {
 void WriteFrame(int fd, const std::string& payload) {
     if (payload.size() > kMaxFrame)
         throw EWireError("Message too large for the application server connection");
-    std::string frame;
-    frame.reserve(payload.size() + 4);
     auto len = static_cast<std::uint32_t>(payload.size());
-    for (int i = 0; i < 4; ++i) frame.push_back(static_cast<char>(len >> (8 * i)));
-    frame += payload;
+    unsigned char head[4];
+    for (int i = 0; i < 4; ++i) head[i] = static_cast<unsigned char>(len >> (8 * i));
+    // The length and the payload go out together, without copying the payload.
+    const size_t total = payload.size() + 4;
     size_t sent = 0;
-    while (sent < frame.size()) {
-        ssize_t r = send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+    while (sent < total) {
+        iovec parts[2];
+        int count = 0;
+        if (sent < 4) parts[count++] = {head + sent, 4 - sent};
+        const size_t from = sent < 4 ? 0 : sent - 4;
+        if (from < payload.size())
+            parts[count++] = {const_cast<char*>(payload.data()) + from, payload.size() - from};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        ssize_t r = sendmsg(fd, &message, MSG_NOSIGNAL);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             throw EWireTimeout("The application server connection timed out");

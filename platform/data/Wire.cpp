@@ -18,18 +18,27 @@ bool IsRealType(TVarType t) {
 
 } // namespace
 
+namespace {
+
+// Appends the low n bytes of v, least significant first, in one go.
+void AppendLittle(std::string& buf, std::uint64_t v, int n) {
+    char bytes[8];
+    for (int i = 0; i < n; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+    buf.append(bytes, static_cast<size_t>(n));
+}
+
+} // namespace
+
 void WireWriter::U16(std::uint16_t v) {
-    U8(static_cast<std::uint8_t>(v));
-    U8(static_cast<std::uint8_t>(v >> 8));
+    AppendLittle(buf_, v, 2);
 }
 
 void WireWriter::U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
+    AppendLittle(buf_, v, 4);
 }
 
 void WireWriter::I64(std::int64_t v) {
-    auto u = static_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) U8(static_cast<std::uint8_t>(u >> (8 * i)));
+    AppendLittle(buf_, static_cast<std::uint64_t>(v), 8);
 }
 
 void WireWriter::F64(double v) {

@@ -467,15 +467,20 @@ bool TListView::SortsOnTextChange() const {
 int TListView::SettleItem(int index) {
     std::vector<TListItem*>& items = items_->items_;
     TListItem* item = items_->Item(index);
-    const ptrdiff_t q = index;
-    items.erase(items.begin() + q);
-    auto lo = std::lower_bound(items.begin(), items.end(), item,
-                               [&](TListItem* x, TListItem* y) { return CompareItems(x, y, 0) < 0; });
-    auto hi = std::upper_bound(lo, items.end(), item,
-                               [&](TListItem* x, TListItem* y) { return CompareItems(x, y, 0) < 0; });
-    const ptrdiff_t place = std::clamp(q, lo - items.begin(), hi - items.begin());
-    items.insert(items.begin() + place, item);
-    if (place != q) ItemsChanged();
+    const auto less = [&](TListItem* x, TListItem* y) { return CompareItems(x, y, 0) < 0; };
+    const auto at = items.begin() + index;
+    // Every other item is in order: the item stays among its equals, or moves by a rotation that
+    // shifts only the items it passes.
+    ptrdiff_t place = index;
+    if (at != items.begin() && less(item, *(at - 1)))
+        place = std::upper_bound(items.begin(), at, item, less) - items.begin();
+    else if (at + 1 != items.end() && less(*(at + 1), item))
+        place = std::lower_bound(at + 1, items.end(), item, less) - items.begin() - 1;
+    if (place < index)
+        std::rotate(items.begin() + place, at, at + 1);
+    else if (place > index)
+        std::rotate(at, at + 1, items.begin() + place + 1);
+    if (place != index) ItemsChanged();
     return static_cast<int>(place);
 }
 

@@ -498,6 +498,56 @@ TEST_F(SelectPanelForm, RowsAddedIncrementallyMatchRowsAddedByVisitingAll) {
     }
 }
 
+// Thousands of rows, sorted with the duplicate check, by the caption and by a later column in either
+// direction: the incremental path ends row for row where the visiting path ends.
+TEST_F(SelectPanelForm, ManySortedRowsWithDuplicatesMatchTheVisitingPath) {
+    TSelectPanel* plain = new TSelectPanel(form);
+    plain->SetParent(form);
+    plain->SetBounds(10, 100, 353, 45);
+    plain->ListView->IncrementalRows = false;
+    auto rows = [](TSelectPanel* p) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < p->Items()->Count(); ++i) {
+            TListItem* row = p->Items()->Item(i);
+            std::string line = row->Caption();
+            for (int k = 0; k < row->SubItems()->Count(); ++k) line += "|" + row->SubItems()->Get(k);
+            shown.push_back(line);
+        }
+        for (int k = 0; k < p->Columns()->Count(); ++k)
+            shown.push_back(std::to_string(p->Columns()->Items(k)->Width()));
+        return shown;
+    };
+    struct Case {
+        TCheckDuplicate check;
+        int column;
+        bool ascending;
+    };
+    for (const Case& c : {Case{cd_CaseInsensitive, 0, true}, Case{cd_CheckCase, 0, false},
+                          Case{cd_CaseInsensitive, 2, false}}) {
+        for (TSelectPanel* p : {sp, plain}) {
+            p->ListView->ClearRows();
+            p->SetStyle(sp_Discrete);
+            p->SetCheckDuplicate(c.check);
+            p->SortColumn = c.column;
+            p->SortAscending = c.ascending;
+        }
+        unsigned r = 7u + static_cast<unsigned>(c.column);
+        auto next = [&r](unsigned n) {
+            r = r * 1103515245u + 12345u;
+            return (r >> 16) % n;
+        };
+        for (int i = 0; i < 1500; ++i) {
+            std::string code = "k" + std::to_string(next(900));
+            if (next(3) == 0) code[0] = 'K';
+            std::vector<AnsiString> row{code, std::string(next(12), 'a' + static_cast<char>(next(3)))};
+            if (next(2)) row.push_back(std::to_string(next(50)));
+            for (TSelectPanel* p : {sp, plain}) EXPECT_TRUE(p->ListView->AddRow(row));
+        }
+        ASSERT_EQ(rows(sp), rows(plain)) << "check " << c.check << ", column " << c.column;
+        EXPECT_LT(sp->Items()->Count(), 1500);
+    }
+}
+
 TEST(SelectPanelDates, ReadingByDateTypeAndSign) {
     TSelectPanel sp(nullptr);
     sp.SetDateSign("-");
