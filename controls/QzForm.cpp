@@ -4,7 +4,9 @@
 #include "controls/GSpdBtn.h"
 #include "controls/PropUtils.h"
 #include "controls/QzControls.h"
+#ifndef QZ_SMALL
 #include "controls/QzcEdit.h"
+#endif
 #include "controls/SelectPnl.h"
 #include "language/LanguageController.h"
 #include "platform/gfx/Bitmap.h"
@@ -103,10 +105,12 @@ void TQzForm::FormCreate(TObject*) {
         }
         // The first matching kind applies: the lookup edit's button, speed buttons, bit buttons, the
         // selection panel's list buttons.
+#ifndef QZ_SMALL
         if (auto* edit = dynamic_cast<TQzBtnDBEdit*>(c)) {
             if (edit->Button()) TreatGlyph<TSpeedButton>(edit->Button());
             continue;
         }
+#endif
         if (TreatGlyph<TSpeedButton>(c) || TreatGlyph<TBitBtn>(c)) continue;
         if (auto* panel = dynamic_cast<TSelectPanel*>(c))
             for (TSpeedButton* button : {static_cast<TSpeedButton*>(panel->ListButton),

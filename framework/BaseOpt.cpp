@@ -100,7 +100,9 @@ void TfrmBaseOpt::FormCreate(TObject* Sender) {
     FShowOkMenu = true;
     FCloseAfterOk = true;
     FSqlType = 0;
+#ifndef QZ_SMALL
     FNotifyXml.clear();
+#endif
 }
 
 void TfrmBaseOpt::FormShow(TObject* Sender) {
@@ -140,7 +142,9 @@ bool TfrmBaseOpt::InitFromHost(const Variant& Params) {
             period->SetTabVisible(IsPeriodic());
         FFirstPeriodOpen = true;
     }
+#ifndef QZ_SMALL
     FNotifyXml.clear();
+#endif
     return result;
 }
 
@@ -233,7 +237,9 @@ QZ_CLASS_INFO(TfrmBaseOpt, TfrmBaseGene) {
     b.Method("rdoExceptTimeClick", &TfrmBaseOpt::rdoExceptTimeClick);
     b.Method("edDateEnter", &TfrmBaseOpt::edDateEnter);
     b.Method("edDateExit", &TfrmBaseOpt::edDateExit);
+#ifndef QZ_SMALL
     BuildNotifyInfo(b);
+#endif
 }
 
 } // namespace qz

@@ -12,7 +12,9 @@ class TSpinEdit;
 class TSpeedButton;
 class TBitBtn;
 class TComboBox;
+#ifndef QZ_SMALL
 class TQzEdit;
+#endif
 struct TDynamicDateControls;
 class TBitCheckBox;
 class TCheckBox;
@@ -43,12 +45,14 @@ public:
     TPopupMenu* pmOKExit = nullptr;
     TMenuItem* miOKExit = nullptr;
     TMenuItem* miOKNoExit = nullptr;
+#ifndef QZ_SMALL
     // The recipients notified when the job is finished (system page).
     TBitCheckBox* chkNotify = nullptr;
     TF2Button* btnNotify = nullptr;
     TGroupBox* grpAlarm = nullptr;
     TCheckBox* chkQzPager = nullptr;
     TCheckBox* chkAlarm = nullptr;
+#endif
 
     // The period page: run time, cycle mode, cycle range, dynamic dates and the preview of the runs.
     TSpeedButton* btnPeriod = nullptr;
@@ -59,7 +63,9 @@ public:
     TQzRadioButton* rdoEveryday = nullptr;
     TQzRadioButton* rdoEveryWeek = nullptr;
     TQzRadioButton* rdoEveryMonth = nullptr;
+#ifndef QZ_SMALL
     TQzRadioButton* rbEveryHour = nullptr;
+#endif
     TPanel* pnDay = nullptr;
     TSpinEdit* meDay = nullptr;
     TPanel* pnWeek = nullptr;
@@ -73,8 +79,10 @@ public:
     TSpinEdit* meMonth_M2 = nullptr;
     TComboBox* cbo1Month_M2 = nullptr;
     TComboBox* cbo2Month_M2 = nullptr;
+#ifndef QZ_SMALL
     TPanel* pnEveryHour = nullptr;
     TQzEdit* edEveryHour = nullptr;
+#endif
     TGroupBox* gbCycleRang = nullptr;
     TLabel* lblPeriod11 = nullptr;
     TMaskEdit* meStartDate = nullptr;
@@ -125,10 +133,12 @@ public:
     void rdoExceptTimeClick(TObject* Sender);
     void edDateEnter(TObject* Sender);
     void edDateExit(TObject* Sender);
+#ifndef QZ_SMALL
     // The recipients' button follows the box; a tick with no list names the user alone.
     void chkNotifyClick(TObject* Sender);
     // Reads the company's portal settings and edits the list of recipients.
     void btnNotifyClick(TObject* Sender);
+#endif
 
     // The period button: down, the job is periodic from the period page; up, back to the queue.
     void btnPeriodClick(TObject* Sender);
@@ -136,7 +146,9 @@ public:
     void rdoEverydayClick(TObject* Sender);
     void rdoEveryWeekClick(TObject* Sender);
     void rdoEveryMonthClick(TObject* Sender);
+#ifndef QZ_SMALL
     void rbEveryHourClick(TObject* Sender);
+#endif
     void rdomonth_1Click(TObject* Sender);
     void rdomonth_2Click(TObject* Sender);
     // The cycle range: no end, after a number of runs, or an end date.
@@ -149,8 +161,10 @@ public:
     void meDayExit(TObject* Sender);
     void meMonth_DExit(TObject* Sender);
     void sePeriodHourExit(TObject* Sender);
+#ifndef QZ_SMALL
     void edEveryHourExit(TObject* Sender);
     void edEveryHourKeyPress(TObject* Sender, char& Key);
+#endif
     // An end date before the start is refused.
     void meEndDateExit(TObject* Sender);
     void tsPeriodOptionShow(TObject* Sender);
@@ -224,10 +238,12 @@ public:
     // Close the window after a successful submission.
     bool FCloseAfterOk = true;
     int FSqlType = 0;
+#ifndef QZ_SMALL
     AnsiString FNotifyXml;
     // The company's portal: "Y" when it is switched on, and the address of its web service.
     AnsiString FPortalEnabled;
     AnsiString FPortalUrl;
+#endif
     // "name.property;" entries of the controls a plan keeps.
     AnsiString FPlanProps;
     Variant FCycle;
@@ -243,8 +259,10 @@ public:
     // Publishes the period page's components and handlers.
     static void BuildPeriodInfo(ClassBuilder<TfrmBaseOpt>& b);
 
+#ifndef QZ_SMALL
     // Publishes the recipients' components and handlers.
     static void BuildNotifyInfo(ClassBuilder<TfrmBaseOpt>& b);
+#endif
 
 protected:
     void Loaded() override;

@@ -1,7 +1,9 @@
 // The cycle of a periodic job: the cycle array from the period page, its first run date from the start
 // date and the run date after each run.
 #include "controls/QzRadioButton.h"
+#ifndef QZ_SMALL
 #include "controls/QzcEdit.h"
+#endif
 #include "framework/BaseOpt.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
@@ -116,9 +118,11 @@ void TfrmBaseOpt::BuildCycle() {
                 FCycle[1] = VarArrayOf({0, meMonth_M1->Text(), meMonth_D->Text()});
             else
                 FCycle[1] = VarArrayOf({1, meMonth_M2->Text(), cbo1Month_M2->ItemIndex(), cbo2Month_M2->ItemIndex()});
+#ifndef QZ_SMALL
         } else {
             FCycle[0] = 3;
             FCycle[1] = StrToFloatDefault(Trim(edEveryHour->Text()), 0);
+#endif
         }
     } catch (const std::exception&) {
         // What could not be read stays out of the cycle.

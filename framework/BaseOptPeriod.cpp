@@ -4,7 +4,9 @@
 #include "controls/ExtPage.h"
 #include "controls/F2Button.h"
 #include "controls/QzRadioButton.h"
+#ifndef QZ_SMALL
 #include "controls/QzcEdit.h"
+#endif
 #include "framework/BaseOpt.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
@@ -23,7 +25,9 @@ namespace qz {
 
 namespace {
 
+#ifndef QZ_SMALL
 constexpr int kHourlyCycle = 3;
+#endif
 
 AnsiString JoinNonEmpty(std::initializer_list<AnsiString> parts) {
     AnsiString list;
@@ -110,15 +114,21 @@ void TfrmBaseOpt::PrepareCycle() {
             rdomonth_1Click(rdomonth_1);
         else
             rdomonth_2Click(rdomonth_2);
+#ifndef QZ_SMALL
     } else {
         rbEveryHourClick(rbEveryHour);
+#endif
     }
 }
 
 // The cycle mode.
 
 void TfrmBaseOpt::ShowCyclePanel(TPanel* Panel, int Left, int Top) {
+#ifndef QZ_SMALL
     for (TPanel* p : {pnDay, pnWeek, pnMonth, pnEveryHour})
+#else
+    for (TPanel* p : {pnDay, pnWeek, pnMonth})
+#endif
         if (p != Panel) p->SetVisible(false);
     Panel->SetBounds(Left, Top, Panel->Width(), Panel->Height());
     Panel->SetVisible(true);
@@ -152,12 +162,14 @@ void TfrmBaseOpt::rdomonth_2Click(TObject*) {
     PeriodRequiredChanged();
 }
 
+#ifndef QZ_SMALL
 void TfrmBaseOpt::rbEveryHourClick(TObject*) {
     ShowCyclePanel(pnEveryHour, 103, 70);
     pnDay->SetBounds(76, 12, pnDay->Width(), pnDay->Height());
     FCycleRequired = "edEveryHour,meStartDate";
     PeriodRequiredChanged();
 }
+#endif
 
 // The cycle range.
 
@@ -211,6 +223,7 @@ void TfrmBaseOpt::sePeriodHourExit(TObject* Sender) {
     if (TCustomEdit* edit = EditOf(Sender); edit && !IsNonZeroInteger(edit->Text())) edit->SetText("0");
 }
 
+#ifndef QZ_SMALL
 void TfrmBaseOpt::edEveryHourExit(TObject*) {
     if (StrToFloatDefault(Trim(edEveryHour->Text()), 0) == 0) edEveryHour->SetText("1");
 }
@@ -221,6 +234,7 @@ void TfrmBaseOpt::edEveryHourKeyPress(TObject*, char& Key) {
     if (Key == '.' && !text.empty() && text.find('.') == AnsiString::npos) return;
     Key = 0;
 }
+#endif
 
 void TfrmBaseOpt::meEndDateExit(TObject*) {
     // Not while its message is open: the focus coming back from it leaves the end date again.
@@ -264,17 +278,19 @@ void TfrmBaseOpt::pgOptionChange(TObject* Sender) {
         DateToParam(meStartDate->Text(), start);
         AnsiString first = FirstRunDate(start, FCycle);
         CheckDateControl(edDate, true);
-        if (FCycle[0].AsInteger() != kHourlyCycle) {
-            AnsiString separator;
-            GetDateSeparator(separator);
-            edDate->SetText(DateToText(GetDateStyle(), separator, YMDToDate(first)));
-            edHour->SetText(sePeriodHour->Text());
-            edMin->SetText(sePeriodMin->Text());
-        } else {
+#ifndef QZ_SMALL
+        if (FCycle[0].AsInteger() == kHourlyCycle) {
             edDate->SetText(TodayText());
             edHour->SetText(FormatDateTime("hh", Now()));
             edMin->SetText(FormatDateTime("nn", Now()));
+            return;
         }
+#endif
+        AnsiString separator;
+        GetDateSeparator(separator);
+        edDate->SetText(DateToText(GetDateStyle(), separator, YMDToDate(first)));
+        edHour->SetText(sePeriodHour->Text());
+        edMin->SetText(sePeriodMin->Text());
     } catch (const std::exception&) {
         // The system page keeps what it showed.
     }
@@ -307,7 +323,9 @@ void TfrmBaseOpt::BuildPeriodInfo(ClassBuilder<TfrmBaseOpt>& b) {
     b.Field("rdoEveryday", &TfrmBaseOpt::rdoEveryday);
     b.Field("rdoEveryWeek", &TfrmBaseOpt::rdoEveryWeek);
     b.Field("rdoEveryMonth", &TfrmBaseOpt::rdoEveryMonth);
+#ifndef QZ_SMALL
     b.Field("rbEveryHour", &TfrmBaseOpt::rbEveryHour);
+#endif
     b.Field("pnDay", &TfrmBaseOpt::pnDay);
     b.Field("meDay", &TfrmBaseOpt::meDay);
     b.Field("pnWeek", &TfrmBaseOpt::pnWeek);
@@ -321,8 +339,10 @@ void TfrmBaseOpt::BuildPeriodInfo(ClassBuilder<TfrmBaseOpt>& b) {
     b.Field("meMonth_M2", &TfrmBaseOpt::meMonth_M2);
     b.Field("cbo1Month_M2", &TfrmBaseOpt::cbo1Month_M2);
     b.Field("cbo2Month_M2", &TfrmBaseOpt::cbo2Month_M2);
+#ifndef QZ_SMALL
     b.Field("pnEveryHour", &TfrmBaseOpt::pnEveryHour);
     b.Field("edEveryHour", &TfrmBaseOpt::edEveryHour);
+#endif
     b.Field("gbCycleRang", &TfrmBaseOpt::gbCycleRang);
     b.Field("lblPeriod11", &TfrmBaseOpt::lblPeriod11);
     b.Field("meStartDate", &TfrmBaseOpt::meStartDate);
@@ -357,7 +377,9 @@ void TfrmBaseOpt::BuildPeriodInfo(ClassBuilder<TfrmBaseOpt>& b) {
     b.Method("rdoEverydayClick", &TfrmBaseOpt::rdoEverydayClick);
     b.Method("rdoEveryWeekClick", &TfrmBaseOpt::rdoEveryWeekClick);
     b.Method("rdoEveryMonthClick", &TfrmBaseOpt::rdoEveryMonthClick);
+#ifndef QZ_SMALL
     b.Method("rbEveryHourClick", &TfrmBaseOpt::rbEveryHourClick);
+#endif
     b.Method("rdomonth_1Click", &TfrmBaseOpt::rdomonth_1Click);
     b.Method("rdomonth_2Click", &TfrmBaseOpt::rdomonth_2Click);
     b.Method("rbCycleRang_1Click", &TfrmBaseOpt::rbCycleRang_1Click);
@@ -368,8 +390,10 @@ void TfrmBaseOpt::BuildPeriodInfo(ClassBuilder<TfrmBaseOpt>& b) {
     b.Method("meDayExit", &TfrmBaseOpt::meDayExit);
     b.Method("meMonth_DExit", &TfrmBaseOpt::meMonth_DExit);
     b.Method("sePeriodHourExit", &TfrmBaseOpt::sePeriodHourExit);
+#ifndef QZ_SMALL
     b.Method("edEveryHourExit", &TfrmBaseOpt::edEveryHourExit);
     b.Method("edEveryHourKeyPress", &TfrmBaseOpt::edEveryHourKeyPress);
+#endif
     b.Method("meEndDateExit", &TfrmBaseOpt::meEndDateExit);
     b.Method("tsPeriodOptionShow", &TfrmBaseOpt::tsPeriodOptionShow);
     b.Method("pgOptionChange", &TfrmBaseOpt::pgOptionChange);

@@ -22,7 +22,9 @@ namespace qz {
 namespace {
 
 constexpr int kPreviewRuns = 5;
+#ifndef QZ_SMALL
 constexpr int kHourlyCycle = 3;
+#endif
 const AnsiString kRangeMark(1, '\x04');
 
 AnsiString YMD(TDateTime date) {
@@ -45,6 +47,7 @@ std::vector<TDateTime> TfrmBaseOpt::PlannedRuns(int Count) {
         if (!IsValidYMD(end)) return runs;
     }
     auto within = [&](TDateTime run) { return end.empty() || YMD(run) <= end; };
+#ifndef QZ_SMALL
     if (cycle[0].AsInteger() == kHourlyCycle) {
         double hours = cycle[1].AsDouble();
         if (hours <= 0) return runs;
@@ -52,6 +55,7 @@ std::vector<TDateTime> TfrmBaseOpt::PlannedRuns(int Count) {
         for (int i = 0; i < limit && within(run); ++i, run += hours / 24) runs.push_back(run);
         return runs;
     }
+#endif
     TDateTime time = EncodeTime(sePeriodHour->Value(), sePeriodMin->Value(), 0, 0);
     AnsiString date = FirstRunDate(range[0].AsString(), cycle);
     for (int i = 0; i < limit && !date.empty(); ++i, date = NextRunDate(date, cycle)) {

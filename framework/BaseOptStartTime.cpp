@@ -13,11 +13,13 @@ namespace qz {
 
 namespace {
 
+#ifndef QZ_SMALL
 constexpr int kHourlyCycle = 3;
 
 bool Checked(const TComponent* c) {
     return c && GetOrdPropByName(c, "Checked") != 0;
 }
+#endif
 
 } // namespace
 
@@ -28,7 +30,9 @@ bool TfrmBaseOpt::StartMoment(TDateTime& Start) {
         BuildCycle();
         AnsiString first;
         DateToParam(GetStrPropByName(FindComponent("meStartDate"), "Text"), first);
+#ifndef QZ_SMALL
         hourly = FCycle[0].AsInteger() == kHourlyCycle;
+#endif
         FFirstRunDate = FirstRunDate(first, FCycle);
         date = YMDToDate(FFirstRunDate);
         edHour->SetText(GetStrPropByName(FindComponent("sePeriodHour"), "Text"));
@@ -79,8 +83,13 @@ bool TfrmBaseOpt::GetEnvironment(Variant& Env, int Count) {
         }
         Env[11] = VarFromDateTime(start);
     }
+#ifndef QZ_SMALL
     TComponent* notify = FindComponent("chkNotify");
     Env[12] = Checked(notify) ? FNotifyXml : AnsiString();
+#else
+    // No recipients: nobody is notified.
+    Env[12] = AnsiString();
+#endif
     return true;
 }
 

@@ -19,9 +19,11 @@ bool TfrmBaseOpt::CollectParams() {
         work[1] = FResultParams[2];
         work[2] = schedule;
         work[3] = list;
-        // An hourly job has no first run date; its dates move from the day it starts.
         AnsiString runDate = FFirstRunDate;
+#ifndef QZ_SMALL
+        // An hourly job has no first run date; its dates move from the day it starts.
         if (FCycle[0].AsInteger() == 3) runDate = FormatDateTime("yyyymmdd", Now());
+#endif
         Variant values = ApplyDynamicDates(work, runDate);
         // Condition values that could not be resolved are not sent in place of the conditions.
         if (!VarIsArray(values)) {

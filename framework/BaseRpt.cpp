@@ -134,10 +134,14 @@ QZ_CLASS_INFO(TfrmBaseRpt, TfrmBaseOpt) {
     b.Method("edSignInIDExit", &TfrmBaseRpt::edSignInIDExit);
     b.Field("btnQuery", &TfrmBaseRpt::btnQuery);
     b.Field("btnDesign", &TfrmBaseRpt::btnDesign);
+#ifndef QZ_SMALL
     b.Field("btnWebDesign", &TfrmBaseRpt::btnWebDesign);
+#endif
     b.Method("btnQueryClick", &TfrmBaseRpt::btnQueryClick);
     b.Method("btnDesignClick", &TfrmBaseRpt::btnDesignClick);
+#ifndef QZ_SMALL
     b.Method("btnWebDesignClick", &TfrmBaseRpt::btnWebDesignClick);
+#endif
     b.Method("btnPeriodClick", &TfrmBaseRpt::btnPeriodClick);
 }
 

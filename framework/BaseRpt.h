@@ -64,7 +64,9 @@ public:
     // The button panel: the direct query, the design and the web report.
     TBitBtn* btnQuery = nullptr;
     TBitBtn* btnDesign = nullptr;
+#ifndef QZ_SMALL
     TBitBtn* btnWebDesign = nullptr;
+#endif
 
     // Published handlers.
     void FormCreate(TObject* Sender);
@@ -82,8 +84,10 @@ public:
     void btnQueryClick(TObject* Sender);
     // The job registered, the report run in this process and opened by the queue manager ("设计报表").
     void btnDesignClick(TObject* Sender);
+#ifndef QZ_SMALL
     // The job registered, run as a web report and opened in a browser on the company's web-report site.
     void btnWebDesignClick(TObject* Sender);
+#endif
     // After the period button: the query and design buttons follow it.
     void btnPeriodClick(TObject* Sender);
 
@@ -118,10 +122,12 @@ public:
     void SetupQueryButtons();
     // Shows (and starts) or frees the window "报表开启中，请稍候...".
     void ShowRunningWindow(bool Show);
+#ifndef QZ_SMALL
     // The address of the web report of a registered job on the site.
     AnsiString WebReportAddress(const AnsiString& Site, const AnsiString& JobNo, TDateTime Moment);
     // Opens an address in a browser window without menu, address and tool bars.
     void OpenInBrowser(const AnsiString& Address);
+#endif
 
     TReportLines NoteLines() const;
     TReportLines SignInLines() const;

@@ -63,6 +63,7 @@ void TfrmBaseRpt::SetupQueryButtons() {
 
 void TfrmBaseRpt::btnPeriodClick(TObject* Sender) {
     TfrmBaseOpt::btnPeriodClick(Sender);
+#ifndef QZ_SMALL
     if (IsPeriodic()) {
         for (TControl* button : {static_cast<TControl*>(btnQuery), static_cast<TControl*>(btnDesign),
                                  static_cast<TControl*>(btnWebDesign)})
@@ -70,6 +71,11 @@ void TfrmBaseRpt::btnPeriodClick(TObject* Sender) {
     } else if (btnWebDesign) {
         btnWebDesign->SetEnabled(true);
     }
+#else
+    if (IsPeriodic())
+        for (TControl* button : {static_cast<TControl*>(btnQuery), static_cast<TControl*>(btnDesign)})
+            if (button) button->SetEnabled(false);
+#endif
     if (!IsPeriodic()) SetupQueryButtons();
 }
 
