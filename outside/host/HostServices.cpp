@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Strings.h"
 #include "platform/os/IniFiles.h"
+#include "platform/os/Registry.h"
 #include "platform/os/System.h"
 #include "platform/variant/Dispatch.h"
 
@@ -227,9 +228,28 @@ private:
     TDbLink link_;
 };
 
+// The catalogue in the language of the client installation's interface: beside catalogue.ini, the
+// catalogue of the language (catalogue-ENG.ini for the interface code page 437) when there is one.
+AnsiString CatalogueForInterface(const AnsiString& catalogue) {
+    TRegistry registry;
+    registry.RootKey = HKEY_LOCAL_MACHINE;
+    try {
+        if (!registry.OpenKeyReadOnly("Software\\Qz\\Corvane")) return catalogue;
+    } catch (const std::exception&) {
+        return catalogue;
+    }
+    AnsiString client = registry.ReadString("ClientPath");
+    if (client.empty()) return catalogue;
+    TIniFile settings(IncludeTrailingPathDelimiter(client) + "CorvaneC.ini");
+    if (Trim(settings.ReadString("CodePage", "UICodePage", "")) != "437") return catalogue;
+    AnsiString english = ChangeFileExt(catalogue, "") + "-ENG.ini";
+    return FileExists(english) ? english : catalogue;
+}
+
 class THostApplication : public TAutoObject {
 public:
-    explicit THostApplication(const THostOptions& options) : catalogue_(options.catalogueFile) {
+    explicit THostApplication(const THostOptions& options)
+        : catalogue_(CatalogueForInterface(options.catalogueFile)) {
         auto link = std::make_shared<TCompanyDbLink>(
             !options.companyDb.empty() ? options.companyDb
                                        : CompanyDbLocation(ExtractFilePath(options.catalogueFile)));

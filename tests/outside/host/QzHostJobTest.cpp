@@ -128,6 +128,18 @@ TEST_F(QzHostJob, OkSubmitsTheDefaultWindowToTheQueueAndKeepsTheJobNumber) {
     EXPECT_EQ(job, day + "0001");
 }
 
+// An English installation: the host answers the messages from its English catalogue.
+TEST_F(QzHostJob, AnEnglishInstallationHearsTheHostsMessagesInEnglish) {
+    installation_.WriteClientSettings("[CodePage]\nUICodePage=437\n[Server Information]\nComputerName=127.0.0.1\n");
+    HostRun run = Session("job-default.qzs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> jobs = Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(run.output.find("[I;000004] The job was submitted, job number: " + jobs[0] + " -> OK"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST_F(QzHostJob, TheMenuKeepsTheWindowOpenForASecondJobAndCancelKeepsItsNumber) {
     HostRun run = Session("job-keep-open.qzs");
     EXPECT_EQ(run.status, 0) << run.output;
