@@ -45,7 +45,9 @@ void TfrmBaseRpt::LoadNoteDefaults() {
     btnSignIn->SetEnabled(true);
     Variant record;
     if (QueryServer("CMSMT", "01", false, record, VarArrayOf({FProgramCode})) && VarIsArray(record)) {
-        record = ConvertServerData(record);
+        // Before the window is converted its texts are the database's as they stand: the conversion of
+        // the window converts them with its designed texts, and once is enough.
+        if (FConverted) record = ConvertServerData(record);
         for (const auto& [block, first] : {std::pair{NoteLines(), 0}, std::pair{SignInLines(), 6}}) {
             block.Id->SetText(Field(record, first));
             for (int i = 0; i < 3; ++i) block.Lines[i]->SetText(Field(record, first + 3 + i));

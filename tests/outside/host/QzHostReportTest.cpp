@@ -66,6 +66,13 @@ TEST_F(QzHostReport, TheDefaultWindowSendsTheReportFileAndTheProgramsFooterAndSi
         << request;
 }
 
+TEST_F(QzHostReport, ATraditionalWindowShowsTheDatabasesTextsConvertedOnce) {
+    installation_.WriteClientSettings(
+        "[CodePage]\nUICodePage=950\nDBCodePage=936\n[Server Information]\nComputerName=127.0.0.1\n");
+    HostRun run = Session("report-traditional.qzs");
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
 TEST_F(QzHostReport, ChosenOutputsFooterAndSignInReachTheServer) {
     HostRun run = Session("report-choices.qzs");
     EXPECT_EQ(run.status, 0) << run.output;
