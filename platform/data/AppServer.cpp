@@ -151,8 +151,9 @@ private:
         }
     }
 
-    const TServerObjectFactory& factory_;
-    const TAuthenticator& authenticator_;
+    // Copies: a session may outlive the arguments it was made with (a default argument is a temporary).
+    const TServerObjectFactory factory_;
+    const TAuthenticator authenticator_;
     const int maxObjects_;
     AnsiString user_;
     std::map<std::uint32_t, Variant> objects_;
