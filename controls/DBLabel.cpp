@@ -1,5 +1,5 @@
 #include "controls/DBLabel.h"
-#include "controls/QzcEdit.h"
+#include "controls/FieldDataSource.h"
 #include "platform/core/CodePages.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"

@@ -9,6 +9,7 @@
 #endif
 #include "controls/SelectPnl.h"
 #include "language/LanguageController.h"
+#include "outside/pxpkgex/Qzlookupcombo.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Colors.h"
 #include "platform/os/System.h"
@@ -88,8 +89,20 @@ void AddDisabledGlyph(TBitmap& glyph, int& numGlyphs) {
     numGlyphs = 2;
 }
 
+TGlyphKind GlyphKindOf(TComponent* c) {
+#ifndef QZ_SMALL
+    if (dynamic_cast<TQzBtnDBEdit*>(c)) return TGlyphKind::BtnDBEditButton;
+#endif
+    if (dynamic_cast<TQzBtnDBCombo*>(c)) return TGlyphKind::BtnDBComboButton;
+    if (dynamic_cast<TSpeedButton*>(c)) return TGlyphKind::SpeedButton;
+    if (dynamic_cast<TBitBtn*>(c)) return TGlyphKind::BitButton;
+    if (dynamic_cast<TSelectPanel*>(c)) return TGlyphKind::SelectPanelButtons;
+    return TGlyphKind::None;
+}
+
 TQzForm::TQzForm(TComponent* owner) : TForm(owner) {
     RegisterQzControls();
+    RegisterPxpkgEx();
 }
 
 void TQzForm::FormCreate(TObject*) {
@@ -103,20 +116,28 @@ void TQzForm::FormCreate(TObject*) {
             TrySetPropertyByPath(c, "Font.Charset", 134);
             TrySetPropertyByPath(c, "Font.Name", AnsiString("Tahoma"));
         }
-        // The first matching kind applies: the lookup edit's button, speed buttons, bit buttons, the
-        // selection panel's list buttons.
+        switch (GlyphKindOf(c)) {
+        case TGlyphKind::BtnDBEditButton:
 #ifndef QZ_SMALL
-        if (auto* edit = dynamic_cast<TQzBtnDBEdit*>(c)) {
-            if (edit->Button()) TreatGlyph<TSpeedButton>(edit->Button());
-            continue;
-        }
+            if (TGSpeedButton* button = static_cast<TQzBtnDBEdit*>(c)->Button()) TreatGlyph<TSpeedButton>(button);
 #endif
-        if (TreatGlyph<TSpeedButton>(c) || TreatGlyph<TBitBtn>(c)) continue;
-        if (auto* panel = dynamic_cast<TSelectPanel*>(c))
+            break;
+        case TGlyphKind::BtnDBComboButton:
+            if (TGSpeedButton* button = static_cast<TQzBtnDBCombo*>(c)->Button()) TreatGlyph<TSpeedButton>(button);
+            break;
+        case TGlyphKind::SpeedButton: TreatGlyph<TSpeedButton>(c); break;
+        case TGlyphKind::BitButton: TreatGlyph<TBitBtn>(c); break;
+        case TGlyphKind::SelectPanelButtons: {
+            // Not BeginButton and EndButton.
+            auto* panel = static_cast<TSelectPanel*>(c);
             for (TSpeedButton* button : {static_cast<TSpeedButton*>(panel->ListButton),
                                          static_cast<TSpeedButton*>(panel->DeleteButton),
                                          static_cast<TSpeedButton*>(panel->ClearButton)})
                 if (button) TreatGlyph<TSpeedButton>(button);
+            break;
+        }
+        case TGlyphKind::None: break;
+        }
     }
 }
 

@@ -44,6 +44,11 @@ private:
     void ApplyLanguageChain(TComponent* component, bool wholeChain, const TMetaClass* stopBefore);
 };
 
+// The kinds of components whose one-image glyphs FormCreate gives a disabled image, in the order it
+// tries them: the first that matches a component applies.
+enum class TGlyphKind { None, BtnDBEditButton, BtnDBComboButton, SpeedButton, BitButton, SelectPanelButtons };
+TGlyphKind GlyphKindOf(TComponent* component);
+
 // Gives a one-image glyph its disabled image: the glyph becomes twice as wide, the disabled image at
 // its right, and the button's number of images 2. Glyphs with other counts are left alone.
 void AddDisabledGlyph(TBitmap& glyph, int& numGlyphs);

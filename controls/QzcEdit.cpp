@@ -6,8 +6,6 @@ namespace qz {
 
 // ---- data access ----
 
-QZ_CLASS_INFO(TFieldDataSource, TComponent) {}
-
 QZ_CLASS_INFO(TDBEdit, TEdit) {
     b.Property("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
     b.Property("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);

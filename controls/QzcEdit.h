@@ -1,6 +1,7 @@
 #pragma once
 // Edits that carry their own caption label and keep it beside themselves: the plain one, the data-aware
 // one and the data-aware one with a lookup button behind it.
+#include "controls/FieldDataSource.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace qz {
@@ -8,27 +9,6 @@ namespace qz {
 class TGSpeedButton;
 
 QZ_ENUM(TLabelPosition, lpAbove, lpBelow, lpLeft, lpRight)
-
-// What the data-aware controls ask of a data set: the display label and the text of a field of the
-// current record, by field name. False when the data set has no such field.
-class TFieldDataSet {
-public:
-    virtual ~TFieldDataSet() = default;
-    virtual bool FieldDisplayLabel(const AnsiString& fieldName, AnsiString& displayLabel) const = 0;
-    virtual bool FieldText(const AnsiString& fieldName, AnsiString& text) const = 0;
-};
-
-// The link between data-aware controls and a data set (not owned).
-class TFieldDataSource : public TComponent {
-    QZ_CLASS(TFieldDataSource)
-public:
-    explicit TFieldDataSource(TComponent* owner) : TComponent(owner) {}
-    TFieldDataSet* DataSet() const { return dataSet_; }
-    void SetDataSet(TFieldDataSet* v) { dataSet_ = v; }
-
-private:
-    TFieldDataSet* dataSet_ = nullptr;
-};
 
 // A data-aware edit: shows the text of DataField of DataSource's current record.
 class TDBEdit : public TEdit {
