@@ -26,4 +26,25 @@ private:
     TFieldDataSet* dataSet_ = nullptr;
 };
 
+// A data-aware control's link to a field: the data source (told to notify the control when it is freed)
+// and the field's name.
+class TFieldLinkPart {
+public:
+    TFieldDataSource* Source() const { return source_; }
+    // False when v is the source already.
+    bool SetSource(TComponent* control, TFieldDataSource* v);
+    const AnsiString& Field() const { return field_; }
+    void SetField(const AnsiString& v) { field_ = v; }
+    // The field's text in the current record; false without a source, data set, field or such a field.
+    bool Text(AnsiString& text) const;
+    // The source is being freed.
+    void Forget(TComponent* component);
+    // The control goes: the source need not notify it any more.
+    void Release(TComponent* control);
+
+private:
+    TFieldDataSource* source_ = nullptr;
+    AnsiString field_;
+};
+
 } // namespace qz

@@ -14,26 +14,21 @@ QZ_CLASS_INFO(TDBEdit, TEdit) {
 TDBEdit::TDBEdit(TComponent* owner) : TEdit(owner) {}
 
 TDBEdit::~TDBEdit() {
-    if (dataSource_) dataSource_->RemoveFreeNotification(this);
+    link_.Release(this);
 }
 
 void TDBEdit::SetDataSource(TFieldDataSource* v) {
-    if (v == dataSource_) return;
-    if (dataSource_) dataSource_->RemoveFreeNotification(this);
-    dataSource_ = v;
-    if (v) v->FreeNotification(this);
-    DataChange();
+    if (link_.SetSource(this, v)) DataChange();
 }
 
 void TDBEdit::SetDataField(const AnsiString& v) {
-    dataField_ = v;
+    link_.SetField(v);
     DataChange();
 }
 
 void TDBEdit::DataChange() {
-    if (IsLoading() || !dataSource_ || !dataSource_->DataSet() || dataField_.empty()) return;
     AnsiString text;
-    if (dataSource_->DataSet()->FieldText(dataField_, text)) {
+    if (!IsLoading() && link_.Text(text)) {
         SetText(text);
         SetModified(false);
     }
@@ -41,7 +36,7 @@ void TDBEdit::DataChange() {
 
 void TDBEdit::Notification(TComponent* component, TOperation operation) {
     TEdit::Notification(component, operation);
-    if (operation == opRemove && component == dataSource_) dataSource_ = nullptr;
+    if (operation == opRemove) link_.Forget(component);
 }
 
 // ---- the caption label ----
@@ -166,71 +161,39 @@ QZ_CLASS_INFO(TQzBtnDBEdit, TQzDBEdit) {
 }
 
 TQzBtnDBEdit::TQzBtnDBEdit(TComponent* owner) : TQzDBEdit(owner) {
-    button_ = new TGSpeedButton(this);
-    button_->SetName("F2Button");
-    button_->SetFlat(true);
-    button_->SetGlyphIndex(glyphIndex_);
-    button_->OnClick = [this](TObject*) { ButtonClick(); };
-    PlaceButton();
-}
-
-void TQzBtnDBEdit::SetGlyphIndex(int v) {
-    glyphIndex_ = v;
-    if (button_) button_->SetGlyphIndex(v);
-}
-
-void TQzBtnDBEdit::SetButtonSpacing(int v) {
-    buttonSpacing_ = v;
-    PlaceButton();
-}
-
-void TQzBtnDBEdit::SetButtonHint(const AnsiString& v) {
-    buttonHint_ = v;
-    if (button_) button_->SetHint(v);
-}
-
-void TQzBtnDBEdit::PlaceButton() {
-    if (button_) button_->SetBounds(Left() + Width() + buttonSpacing_, Top(), Height(), Height());
+    button_.Create(this, "F2Button", [this](TObject*) { ButtonClick(); });
 }
 
 void TQzBtnDBEdit::ButtonClick() {
-    if (OnDialog) {
+    if (OnDialog)
         OnDialog(this);
-        return;
-    }
-    if (CanFocus()) SetFocus();
-    if (!Focused()) return;
-    if (auto* window = dynamic_cast<TWinControl*>(Owner()))
-        SendMessage(window->Handle(), WM_OPENWINDOW, 0,
-                    reinterpret_cast<LPARAM>(static_cast<TWinControl*>(this)));
+    else
+        AskForLookup(this);
 }
 
 void TQzBtnDBEdit::SetBounds(int left, int top, int width, int height) {
     TQzDBEdit::SetBounds(left, top, width, height);
-    PlaceButton();
+    button_.Place(this);
 }
 
 void TQzBtnDBEdit::SetParent(TWinControl* parent) {
     TQzDBEdit::SetParent(parent);
-    if (button_) {
-        button_->SetParent(parent);
-        PlaceButton();
-    }
+    button_.SetParent(this, parent);
 }
 
 void TQzBtnDBEdit::SetEnabled(bool v) {
     TQzDBEdit::SetEnabled(v);
-    if (button_) button_->SetEnabled(v);
+    button_.SetEnabled(v);
 }
 
 void TQzBtnDBEdit::SetVisible(bool v) {
     TQzDBEdit::SetVisible(v);
-    if (button_) button_->SetVisible(v);
+    button_.SetVisible(v);
 }
 
 void TQzBtnDBEdit::Notification(TComponent* component, TOperation operation) {
     TQzDBEdit::Notification(component, operation);
-    if (operation == opRemove && component == button_) button_ = nullptr;
+    if (operation == opRemove) button_.Forget(component);
 }
 
 } // namespace qz

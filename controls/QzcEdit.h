@@ -2,6 +2,7 @@
 // Edits that carry their own caption label and keep it beside themselves: the plain one, the data-aware
 // one and the data-aware one with a lookup button behind it.
 #include "controls/FieldDataSource.h"
+#include "controls/LookupButton.h"
 #include "platform/vcl/StdCtrls.h"
 
 namespace qz {
@@ -16,9 +17,9 @@ class TDBEdit : public TEdit {
 public:
     explicit TDBEdit(TComponent* owner);
     ~TDBEdit() override;
-    TFieldDataSource* DataSource() const { return dataSource_; }
+    TFieldDataSource* DataSource() const { return link_.Source(); }
     void SetDataSource(TFieldDataSource* v);
-    const AnsiString& DataField() const { return dataField_; }
+    const AnsiString& DataField() const { return link_.Field(); }
     virtual void SetDataField(const AnsiString& v);
     // Reads the field's text again (after the data set moved or changed); nothing without a field.
     void DataChange();
@@ -27,8 +28,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    TFieldDataSource* dataSource_ = nullptr;
-    AnsiString dataField_;
+    TFieldLinkPart link_;
 };
 
 // The caption label of an edit: created with the edit, owned by it, named "EditLabel".
@@ -110,13 +110,13 @@ class TQzBtnDBEdit : public TQzDBEdit {
 public:
     explicit TQzBtnDBEdit(TComponent* owner);
 
-    TGSpeedButton* Button() const { return button_; }
-    int GlyphIndex() const { return glyphIndex_; }
-    void SetGlyphIndex(int v);
-    int ButtonSpacing() const { return buttonSpacing_; }
-    void SetButtonSpacing(int v);
-    const AnsiString& ButtonHint() const { return buttonHint_; }
-    void SetButtonHint(const AnsiString& v);
+    TGSpeedButton* Button() const { return button_.Button(); }
+    int GlyphIndex() const { return button_.GlyphIndex(); }
+    void SetGlyphIndex(int v) { button_.SetGlyphIndex(v); }
+    int ButtonSpacing() const { return button_.Spacing(); }
+    void SetButtonSpacing(int v) { button_.SetSpacing(this, v); }
+    const AnsiString& ButtonHint() const { return button_.Hint(); }
+    void SetButtonHint(const AnsiString& v) { button_.SetHint(v); }
     // Replaces the button's default action (focus the edit and ask its window for the F2 lookup).
     TNotifyEvent OnDialog;
 
@@ -130,12 +130,7 @@ protected:
     virtual void ButtonClick();
 
 private:
-    void PlaceButton();
-
-    TGSpeedButton* button_ = nullptr;
-    int glyphIndex_ = 8;
-    int buttonSpacing_ = 2;
-    AnsiString buttonHint_;
+    TLookupButtonPart button_;
 };
 
 } // namespace qz

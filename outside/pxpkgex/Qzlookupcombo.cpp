@@ -14,35 +14,25 @@ QZ_CLASS_INFO(TQzBtnDBCombo, TComboBox) {
 }
 
 TQzBtnDBCombo::TQzBtnDBCombo(TComponent* owner) : TComboBox(owner) {
-    button_ = new TGSpeedButton(this);
-    button_->SetName("LookupButton");
-    button_->SetFlat(true);
-    button_->SetGlyphIndex(glyphIndex_);
-    button_->OnClick = [this](TObject*) { ButtonClick(); };
-    PlaceButton();
+    button_.Create(this, "LookupButton", [this](TObject*) { ButtonClick(); });
 }
 
 TQzBtnDBCombo::~TQzBtnDBCombo() {
-    if (dataSource_) dataSource_->RemoveFreeNotification(this);
+    link_.Release(this);
 }
 
 void TQzBtnDBCombo::SetDataSource(TFieldDataSource* v) {
-    if (v == dataSource_) return;
-    if (dataSource_) dataSource_->RemoveFreeNotification(this);
-    dataSource_ = v;
-    if (v) v->FreeNotification(this);
-    DataChange();
+    if (link_.SetSource(this, v)) DataChange();
 }
 
 void TQzBtnDBCombo::SetDataField(const AnsiString& v) {
-    dataField_ = v;
+    link_.SetField(v);
     DataChange();
 }
 
 void TQzBtnDBCombo::DataChange() {
-    if (IsLoading() || !dataSource_ || !dataSource_->DataSet() || dataField_.empty()) return;
     AnsiString text;
-    if (dataSource_->DataSet()->FieldText(dataField_, text)) SetText(text);
+    if (!IsLoading() && link_.Text(text)) SetText(text);
 }
 
 void TQzBtnDBCombo::Loaded() {
@@ -50,65 +40,38 @@ void TQzBtnDBCombo::Loaded() {
     DataChange();
 }
 
-void TQzBtnDBCombo::SetGlyphIndex(int v) {
-    glyphIndex_ = v;
-    if (button_) button_->SetGlyphIndex(v);
-}
-
-void TQzBtnDBCombo::SetButtonSpacing(int v) {
-    buttonSpacing_ = v;
-    PlaceButton();
-}
-
-void TQzBtnDBCombo::SetButtonHint(const AnsiString& v) {
-    buttonHint_ = v;
-    if (button_) button_->SetHint(v);
-}
-
-void TQzBtnDBCombo::PlaceButton() {
-    if (button_) button_->SetBounds(Left() + Width() + buttonSpacing_, Top(), Height(), Height());
-}
-
 void TQzBtnDBCombo::ButtonClick() {
-    if (OnDialog) {
+    if (OnDialog)
         OnDialog(this);
-        return;
-    }
-    if (!Enabled()) return;
-    if (CanFocus()) SetFocus();
-    if (!Focused()) return;
-    if (auto* window = dynamic_cast<TWinControl*>(Owner()))
-        SendMessage(window->Handle(), WM_OPENWINDOW, 0, reinterpret_cast<LPARAM>(static_cast<TWinControl*>(this)));
+    else if (Enabled())
+        AskForLookup(this);
 }
 
 void TQzBtnDBCombo::SetBounds(int left, int top, int width, int height) {
     TComboBox::SetBounds(left, top, width, height);
-    PlaceButton();
+    button_.Place(this);
 }
 
 void TQzBtnDBCombo::SetParent(TWinControl* parent) {
     TComboBox::SetParent(parent);
-    if (button_) {
-        button_->SetParent(parent);
-        PlaceButton();
-    }
+    button_.SetParent(this, parent);
 }
 
 void TQzBtnDBCombo::SetEnabled(bool v) {
     TComboBox::SetEnabled(v);
-    if (button_) button_->SetEnabled(v);
+    button_.SetEnabled(v);
 }
 
 void TQzBtnDBCombo::SetVisible(bool v) {
     TComboBox::SetVisible(v);
-    if (button_) button_->SetVisible(v);
+    button_.SetVisible(v);
 }
 
 void TQzBtnDBCombo::Notification(TComponent* component, TOperation operation) {
     TComboBox::Notification(component, operation);
     if (operation != opRemove) return;
-    if (component == dataSource_) dataSource_ = nullptr;
-    if (component == button_) button_ = nullptr;
+    link_.Forget(component);
+    button_.Forget(component);
 }
 
 void RegisterPxpkgEx() {

@@ -2,6 +2,7 @@
 // The lookup combo of the outside package PxpkgExF9D5 (unit Qzlookupcombo): a data-aware combo box with
 // a lookup button behind it that asks the window for the lookup of the combo, as F2 there would.
 #include "controls/FieldDataSource.h"
+#include "controls/LookupButton.h"
 #include "platform/vcl/StdCtrlsEx.h"
 
 namespace qz {
@@ -15,21 +16,21 @@ public:
     ~TQzBtnDBCombo() override;
 
     // Shows the text of DataField of DataSource's current record.
-    TFieldDataSource* DataSource() const { return dataSource_; }
+    TFieldDataSource* DataSource() const { return link_.Source(); }
     void SetDataSource(TFieldDataSource* v);
-    const AnsiString& DataField() const { return dataField_; }
+    const AnsiString& DataField() const { return link_.Field(); }
     void SetDataField(const AnsiString& v);
     // Reads the field's text again (after the data set moved or changed); nothing without a field.
     void DataChange();
 
     // The lookup button ("LookupButton"), owned by the combo and kept ButtonSpacing pixels to its right.
-    TGSpeedButton* Button() const { return button_; }
-    int GlyphIndex() const { return glyphIndex_; }
-    void SetGlyphIndex(int v);
-    int ButtonSpacing() const { return buttonSpacing_; }
-    void SetButtonSpacing(int v);
-    const AnsiString& ButtonHint() const { return buttonHint_; }
-    void SetButtonHint(const AnsiString& v);
+    TGSpeedButton* Button() const { return button_.Button(); }
+    int GlyphIndex() const { return button_.GlyphIndex(); }
+    void SetGlyphIndex(int v) { button_.SetGlyphIndex(v); }
+    int ButtonSpacing() const { return button_.Spacing(); }
+    void SetButtonSpacing(int v) { button_.SetSpacing(this, v); }
+    const AnsiString& ButtonHint() const { return button_.Hint(); }
+    void SetButtonHint(const AnsiString& v) { button_.SetHint(v); }
     // Replaces the button's default action (focus the combo and send its owner the open-window request).
     TNotifyEvent OnDialog;
 
@@ -44,14 +45,8 @@ protected:
     virtual void ButtonClick();
 
 private:
-    void PlaceButton();
-
-    TFieldDataSource* dataSource_ = nullptr;
-    AnsiString dataField_;
-    TGSpeedButton* button_ = nullptr;
-    int glyphIndex_ = 8;
-    int buttonSpacing_ = 2;
-    AnsiString buttonHint_;
+    TFieldLinkPart link_;
+    TLookupButtonPart button_;
 };
 
 // Registers the package's classes for form resources (once).
