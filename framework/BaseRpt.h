@@ -145,6 +145,10 @@ private:
     // The request registered with Request1 and this computer's name: the job number, "ERROR" when
     // the server refuses it or the call fails.
     AnsiString RegisterJob();
+    // The request collected and registered, and the window's outcome that job (its number in JobNo); false
+    // when nothing was collected or the server refused the job (reported). The request stays in code page
+    // 936.
+    bool CollectAndRegisterJob(AnsiString& JobNo);
     // The in-process run of a registered (or unregistered) job with the window's report values.
     bool RunReport(const AnsiString& JobNo);
     // "sFailedReason" with the queued texts in an error box.

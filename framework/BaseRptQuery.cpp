@@ -164,18 +164,24 @@ void TfrmBaseRpt::btnQueryClick(TObject*) {
         ShowMessageBox(ConvertUiText(FMessageTexts), kInformationBox, OkButton());
 }
 
-void TfrmBaseRpt::btnDesignClick(TObject*) {
-    TReenable again(btnDesign);
-    if (!CollectParams()) return;
+bool TfrmBaseRpt::CollectAndRegisterJob(AnsiString& JobNo) {
+    if (!CollectParams()) return false;
     FResultParams = VarFromCodePage(FResultParams, 936);
-    AnsiString jobNo = RegisterJob();
+    JobNo = RegisterJob();
     // A job the server refused has no report to run, record or open.
-    if (SameText(jobNo, "ERROR")) {
+    if (SameText(JobNo, "ERROR")) {
         ReportRefusedJob();
-        return;
+        return false;
     }
     FOutcomeCode = 1;
-    FOutcomeValue = jobNo;
+    FOutcomeValue = JobNo;
+    return true;
+}
+
+void TfrmBaseRpt::btnDesignClick(TObject*) {
+    TReenable again(btnDesign);
+    AnsiString jobNo;
+    if (!CollectAndRegisterJob(jobNo)) return;
     try {
         FResultParams = VarToCodePage(FResultParams, 936);
         FTextsCollected = false;

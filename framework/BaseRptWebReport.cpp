@@ -86,16 +86,8 @@ void TfrmBaseRpt::OpenInBrowser(const AnsiString& Address) {
 
 void TfrmBaseRpt::btnWebDesignClick(TObject*) {
     TWebActionEnd end(*this, btnWebDesign);
-    if (!CollectParams()) return;
-    FResultParams = VarFromCodePage(FResultParams, 936);
-    AnsiString jobNo = RegisterJob();
-    // A job the server refused has no web report.
-    if (SameText(jobNo, "ERROR")) {
-        ReportRefusedJob();
-        return;
-    }
-    FOutcomeCode = 1;
-    FOutcomeValue = jobNo;
+    AnsiString jobNo;
+    if (!CollectAndRegisterJob(jobNo)) return;
     try {
         FResultParams = VarToCodePage(FResultParams, 936);
         FTextsCollected = false;
